@@ -1,0 +1,61 @@
+# Kestran: the two set-up commands are `make run` and `make test`.
+SHELL := /bin/bash
+BUILD_DIR ?= build
+CHECK_DIR ?= build-check
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PROJECT ?= kestran
+RUN_TICKS ?= 625
+
+PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev \
+            libphysfs-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth zip unzip
+
+.PHONY: all deps build run test check-build bench game clean
+
+all: build
+
+# Installs whatever Debian packages are missing (only possible as root).
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	  else \
+	    echo "Missing packages:$$missing (run as root, or install them yourself)"; exit 1; \
+	  fi; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAN_TESTS=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Prepares build/game from game/ and compiles the sample game's data there.
+game: build
+	@rm -rf $(BUILD_DIR)/game && cp -r game $(BUILD_DIR)/game
+	cd $(BUILD_DIR)/game && ../kestran -headless -rebuildscripts $(PROJECT)
+
+run: game
+	@cd $(BUILD_DIR)/game; \
+	if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -z "$$CI" ]; then \
+	  ../kestran; \
+	else \
+	  echo "No display found: running the game headless for $(RUN_TICKS) ticks; the last frame goes to $(BUILD_DIR)/game/screenshot.png"; \
+	  ../kestran -headless -ticks $(RUN_TICKS) -screenshot screenshot.png; \
+	fi
+
+# The whole suite runs under AddressSanitizer and UndefinedBehaviorSanitizer.
+check-build: deps
+	cmake -S . -B $(CHECK_DIR) -DCMAKE_BUILD_TYPE=Debug -DKESTRAN_SANITIZE=ON -DKESTRAN_TESTS=ON
+	cmake --build $(CHECK_DIR) -j $(JOBS)
+
+test: check-build
+	cd $(CHECK_DIR) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+	  ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRAN_TESTS=OFF -DKESTRAN_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR) $(CHECK_DIR) build-bench

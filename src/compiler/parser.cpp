@@ -1,0 +1,3 @@
+#include "compiler/parser.h"
+
+bool PARSER_parse(const char *) { return true; }

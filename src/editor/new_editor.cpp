@@ -1,0 +1,8 @@
+#include "editor/new_editor.h"
+
+#include "shell/game.h"
+
+bool EDIT_editor_overview(bool) { return false; }
+void EDIT_load_icons() {}
+void EDIT_setup() {}
+void EDIT_close_down() {}

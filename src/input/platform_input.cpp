@@ -1,0 +1,271 @@
+#include "input/platform_input.h"
+
+#include <SDL.h>
+#include <vector>
+
+namespace {
+bool quit_flag = false;
+int mouse_x = 0, mouse_y = 0, mouse_z = 0, mouse_mask = 0;
+int pump_count = 0, event_count = 0, window_event_count = 0, keydown_count = 0, quit_count = 0;
+bool need_rescan_joy = false;
+bool joystick_installed = false;
+
+struct JoyPort {
+    SDL_Joystick *joystick;
+    SDL_GameController *controller;
+    bool is_controller;
+};
+std::vector<JoyPort> g_joyports;
+constexpr int MAX_PORTS = 8;
+
+// Engine key code -> SDL scancode; 0 for keys that are never down.
+const short key_scancodes[115] = {
+    0,
+    // 1-26: A to Z
+    4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
+    // 27-36: 0, 1 to 9
+    39, 30, 31, 32, 33, 34, 35, 36, 37, 38,
+    // 37-46: keypad 0, keypad 1 to 9
+    98, 89, 90, 91, 92, 93, 94, 95, 96, 97,
+    // 47-58: F1 to F12
+    58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69,
+    // 59-75
+    41, 53, 45, 46, 42, 43, 47, 48, 40, 51, 52, 49, 100, 54, 55, 56, 44,
+    // 76-93
+    73, 76, 74, 77, 75, 78, 80, 79, 82, 81, 84, 85, 86, 87, 99, 88, 70, 72,
+    // 94-102: never down
+    0, 0, 0, 0, 0, 0, 0, 0, 0,
+    // 103-114
+    225, 229, 224, 228, 226, 230, 227, 231, 101, 71, 83, 57};
+
+void ensure_events()
+{
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) SDL_InitSubSystem(SDL_INIT_EVENTS);
+}
+
+void close_ports()
+{
+    for (JoyPort &port : g_joyports) {
+        if (port.controller) SDL_GameControllerClose(port.controller);
+        else if (port.joystick) SDL_JoystickClose(port.joystick);
+    }
+    g_joyports.clear();
+}
+
+void rescan_joyports()
+{
+    close_ports();
+    int devices = SDL_NumJoysticks();
+    for (int i = 0; i < devices && (int)g_joyports.size() < MAX_PORTS; i++) {
+        if (SDL_IsGameController(i)) {
+            SDL_GameController *controller = SDL_GameControllerOpen(i);
+            if (controller) {
+                g_joyports.push_back({SDL_GameControllerGetJoystick(controller), controller, true});
+                continue;
+            }
+        }
+        SDL_Joystick *joystick = SDL_JoystickOpen(i);
+        if (joystick) g_joyports.push_back({joystick, nullptr, false});
+    }
+    need_rescan_joy = false;
+}
+
+const JoyPort *port_at(int port)
+{
+    if (port < 0 || port >= (int)g_joyports.size()) return nullptr;
+    return &g_joyports[(size_t)port];
+}
+} // namespace
+
+int PLATFORM_INPUT_install_keyboard()
+{
+    ensure_events();
+    return 0;
+}
+
+int PLATFORM_INPUT_install_mouse()
+{
+    ensure_events();
+    return 0;
+}
+
+int PLATFORM_INPUT_install_joystick()
+{
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) != 0) {
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return -1;
+    }
+    joystick_installed = true;
+    SDL_JoystickEventState(SDL_ENABLE);
+    SDL_GameControllerEventState(SDL_ENABLE);
+    rescan_joyports();
+    return 0;
+}
+
+void PLATFORM_INPUT_remove_joystick() { close_ports(); }
+
+void PLATFORM_INPUT_pump_events()
+{
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    pump_count++;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        event_count++;
+        switch (event.type) {
+        case SDL_QUIT:
+            quit_flag = true;
+            quit_count++;
+            break;
+        case SDL_WINDOWEVENT: window_event_count++; break;
+        case SDL_KEYDOWN: keydown_count++; break;
+        case SDL_MOUSEWHEEL: mouse_z += event.wheel.y; break;
+        case SDL_JOYDEVICEADDED:
+        case SDL_JOYDEVICEREMOVED:
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED: need_rescan_joy = true; break;
+        default: break;
+        }
+    }
+}
+
+void PLATFORM_INPUT_begin_frame() { PLATFORM_INPUT_pump_events(); }
+
+bool PLATFORM_INPUT_quit_requested()
+{
+    PLATFORM_INPUT_pump_events();
+    return quit_flag;
+}
+
+bool PLATFORM_INPUT_quit_flag() { return quit_flag; }
+void PLATFORM_INPUT_clear_quit_requested() { quit_flag = false; }
+
+int PLATFORM_INPUT_scancode_of(int code)
+{
+    if (code < 1 || code > 114) return -1;
+    return key_scancodes[code] ? key_scancodes[code] : -1;
+}
+
+bool PLATFORM_INPUT_key_state(int code)
+{
+    int scancode = PLATFORM_INPUT_scancode_of(code);
+    if (scancode < 0 || !SDL_WasInit(SDL_INIT_EVENTS)) return false;
+    int count = 0;
+    const Uint8 *state = SDL_GetKeyboardState(&count);
+    return state && scancode < count && state[scancode];
+}
+
+bool PLATFORM_INPUT_any_key_pressed()
+{
+    for (int code = 1; code <= 114; code++) {
+        if (PLATFORM_INPUT_key_state(code)) return true;
+    }
+    return false;
+}
+
+int PLATFORM_INPUT_readkey_ascii()
+{
+    ensure_events();
+    SDL_Event event;
+    while (SDL_WaitEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            quit_flag = true;
+            return 0;
+        }
+        if (event.type == SDL_KEYDOWN) {
+            SDL_Keycode key = event.key.keysym.sym;
+            return (key == SDLK_ESCAPE || (key >= 0 && key < 256)) ? (int)key : 0;
+        }
+    }
+    return 0;
+}
+
+void PLATFORM_INPUT_poll_mouse()
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    Uint32 buttons = SDL_GetMouseState(&mouse_x, &mouse_y);
+    mouse_mask = 0;
+    if (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) mouse_mask |= 1;
+    if (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) mouse_mask |= 2;
+    if (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) mouse_mask |= 4;
+}
+
+int PLATFORM_INPUT_mouse_x() { return mouse_x; }
+int PLATFORM_INPUT_mouse_y() { return mouse_y; }
+int PLATFORM_INPUT_mouse_z() { return mouse_z; }
+int PLATFORM_INPUT_mouse_buttons_mask() { return mouse_mask; }
+
+void PLATFORM_INPUT_warp_mouse(int x, int y)
+{
+    SDL_Window *window = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetMouseFocus() : nullptr;
+    if (window) SDL_WarpMouseInWindow(window, x, y);
+}
+
+void PLATFORM_INPUT_poll_joysticks()
+{
+    if (!joystick_installed) return;
+    if (need_rescan_joy) rescan_joyports();
+    SDL_GameControllerUpdate();
+    SDL_JoystickUpdate();
+}
+
+int PLATFORM_INPUT_num_joysticks() { return (int)g_joyports.size(); }
+
+int PLATFORM_INPUT_joystick_num_buttons(int port)
+{
+    const JoyPort *p = port_at(port);
+    if (!p) return 0;
+    return p->is_controller ? 21 : SDL_JoystickNumButtons(p->joystick);
+}
+
+int PLATFORM_INPUT_joystick_button_state(int port, int button)
+{
+    const JoyPort *p = port_at(port);
+    if (!p || button < 0 || button >= PLATFORM_INPUT_joystick_num_buttons(port)) return 0;
+    if (p->is_controller) return SDL_GameControllerGetButton(p->controller, (SDL_GameControllerButton)button);
+    return SDL_JoystickGetButton(p->joystick, button);
+}
+
+int PLATFORM_INPUT_joystick_num_sticks(int port)
+{
+    const JoyPort *p = port_at(port);
+    if (!p) return 0;
+    return p->is_controller ? 3 : 1;
+}
+
+int PLATFORM_INPUT_joystick_stick_num_axes(int port, int stick)
+{
+    const JoyPort *p = port_at(port);
+    if (!p || stick < 0 || stick >= PLATFORM_INPUT_joystick_num_sticks(port)) return 0;
+    return p->is_controller ? 2 : SDL_JoystickNumAxes(p->joystick);
+}
+
+bool PLATFORM_INPUT_joystick_stick_is_signed(int port, int stick)
+{
+    const JoyPort *p = port_at(port);
+    if (!p) return true;
+    return !(p->is_controller && stick == 2);
+}
+
+int PLATFORM_INPUT_joystick_axis_pos(int port, int stick, int axis)
+{
+    const JoyPort *p = port_at(port);
+    if (!p || axis < 0 || axis >= PLATFORM_INPUT_joystick_stick_num_axes(port, stick)) return 0;
+    if (p->is_controller) {
+        static const SDL_GameControllerAxis axes[3][2] = {
+            {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY},
+            {SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY},
+            {SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT}};
+        int value = SDL_GameControllerGetAxis(p->controller, axes[stick][axis]);
+        return stick == 2 ? (int)(value / 32767.0 * 255) : (int)(value / 32767.0 * 128);
+    }
+    return (int)(SDL_JoystickGetAxis(p->joystick, axis) / 32767.0 * 128);
+}
+
+bool PLATFORM_INPUT_joystick_needs_calibration(int) { return false; }
+const char *PLATFORM_INPUT_calibrate_joystick_name(int) { return ""; }
+int PLATFORM_INPUT_calibrate_joystick(int) { return 0; }
+
+int PLATFORM_INPUT_debug_pump_count() { return pump_count; }
+int PLATFORM_INPUT_debug_event_count() { return event_count; }
+int PLATFORM_INPUT_debug_window_event_count() { return window_event_count; }
+int PLATFORM_INPUT_debug_keydown_count() { return keydown_count; }
+int PLATFORM_INPUT_debug_quit_count() { return quit_count; }

@@ -1,0 +1,32 @@
+#pragma once
+// The drawing interface: message boxes, the fatal exit, display set-up,
+// clearing and presenting frames.
+
+// Modal box titled "Kestran"; in headless runs, or when no display is
+// available, the text goes to the error stream instead and nothing blocks.
+void OUTPUT_message(const char *text);
+void OUTPUT_message_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The message, a log line, then exit code 1.
+[[noreturn]] void OUTPUT_fatal_exit(const char *text);
+// Inside the tick loop a message repeated word for word is shown a few times,
+// then suppressed with one note, so a broken script cannot flood the player.
+void OUTPUT_set_message_rate_limit(bool on);
+
+void OUTPUT_setup_allegro(bool windowed, int colour_depth, int width, int height, int multiple);
+void OUTPUT_clear_screen();
+void OUTPUT_updatescreen();
+void OUTPUT_shutdown();
+// Writes the last presented frame as a PNG; false when there is none.
+bool OUTPUT_save_screenshot(const char *filename);
+
+extern int virtual_screen_width, virtual_screen_height;
+extern int window_scale_multiplier;
+extern float float_window_scale_multiplier;
+extern int game_screen_width, game_screen_height;
+extern bool secondary_colour_available, best_texture_combiner_available, texture_combiner_available;
+extern int output_frame_profile_text_entity_count;
+extern int output_frame_profile_distorted_text_entity_count;
+extern int output_frame_profile_hot_tunnel_entity_count;
+
+// Text in the small system font; scale in ten-thousandths.
+void OUTPUT_text(int x, int y, const char *text, int r, int g, int b, int scale);

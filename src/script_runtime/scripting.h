@@ -1,0 +1,24 @@
+#pragma once
+// The script runtime seen from the shell: game set-up, spawning, per-tick
+// processing, windows and the debug counters.
+#include <vector>
+
+extern int free_entities, used_entities, limboed_entities, lost_entities;
+extern int scripting_total_process_count, scripting_drawn_process_count, scripting_alive_process_count,
+    scripting_script_line_count;
+extern int flag_count;
+extern int *flag_array;
+extern int *flag_type;
+
+void SCRIPTING_setup_everything();
+int SCRIPTING_spawn_entity_by_name(const char *name, int x, int y, int p1, int p2, int p3);
+void SCRIPTING_spawn_shutdown_entity();
+void SCRIPTING_update_window_positions();
+// True when the game is to end.
+bool SCRIPTING_process_entities();
+int SCRIPTING_draw_all_windows();
+void SCRIPTING_confirm_entity_counts();
+void SCRIPTING_count_entities_per_script(std::vector<int> &counts);
+int SCRIPTING_get_continue_build_id();
+// Sets the flag named in the "FLAG" list, when there is one.
+void SCRIPTING_set_flag_by_name(const char *name, int value);

@@ -1,0 +1,296 @@
+#include "shell/game.h"
+
+#include <cstdio>
+
+#include "compiler/global_param_list.h"
+#include "geometry/object_collision.h"
+#include "input/control.h"
+#include "input/platform_input.h"
+#include "presentation/output.h"
+#include "presentation/platform_renderer.h"
+#include "script_runtime/scripting.h"
+#include "shell/config.h"
+#include "shell/load_sequence.h"
+#include "shell/log.h"
+#include "shell/main.h"
+#include "shell/platform.h"
+#include "sound/sound_sdl.h"
+#include "world/tilemaps.h"
+#include "world/tilesets.h"
+#include "editor/new_editor.h"
+
+std::atomic<int> game_trigger{0};
+int game_state = 0;
+int frames_so_far = 0;
+std::atomic<int> frame_count{0};
+std::atomic<int> fps{0};
+int close_callback_signal = 0;
+bool draw_debug_overlay = false;
+int ms_time_id = -1, bps_time_id = -1;
+
+namespace {
+bool game_first_tick = true;
+int perf_log_last_second = -1;
+
+void sound_upkeep()
+{
+    SOUND_check_persistant_channel_validity();
+    SOUND_fade_channels();
+}
+
+bool platform_quit_flag() { return PLATFORM_INPUT_quit_flag(); }
+
+int draw_game_frame(bool loading_picture)
+{
+    OUTPUT_clear_screen();
+    int drawn = SCRIPTING_draw_all_windows();
+    if (loading_picture) MAIN_draw_loading_screen_over_game();
+    if (draw_debug_overlay) MAIN_draw_debug_overlay(drawn);
+    OUTPUT_updatescreen();
+    return drawn;
+}
+
+// Caps the pending ticks without losing ticks the timer adds meanwhile
+// beyond the cap.
+void cap_pending_ticks()
+{
+    int pending = game_trigger.load();
+    while (pending > MAIN_MAX_PENDING_TICKS && !game_trigger.compare_exchange_weak(pending, MAIN_MAX_PENDING_TICKS)) {
+    }
+}
+} // namespace
+
+void TIMING_game_timer() { game_trigger.fetch_add(1); }
+
+void TIMING_fps_handler() { fps.store(frame_count.exchange(0)); }
+
+void MAIN_install_timers()
+{
+    bps_time_id = PLATFORM_install_timer_callback_ms(TIMING_fps_handler, 1000);
+    ms_time_id = PLATFORM_install_timer_callback_bps(TIMING_game_timer, 60);
+    MAIN_add_to_log_format("\tTimer IDs: fps=%d game=%d%s", bps_time_id, ms_time_id,
+                           (bps_time_id != 0 && ms_time_id != 0) ? " OK" : " WARNING: id=0 means SDL_AddTimer FAILED");
+}
+
+void MAIN_remove_timers()
+{
+    PLATFORM_remove_timer_callback(bps_time_id);
+    PLATFORM_remove_timer_callback(ms_time_id);
+    bps_time_id = ms_time_id = -1;
+}
+
+void MAIN_reset_game_trigger() { game_trigger.store(0); }
+void MAIN_reset_frame_counter() { frames_so_far = 0; }
+uint32_t MAIN_get_wall_time_ms() { return PLATFORM_get_wall_time_ms(); }
+
+bool MAIN_take_pending_tick()
+{
+    if (headless_mode && headless_tick_limit >= 0) return true;
+    int pending = game_trigger.load();
+    while (pending > 0) {
+        if (game_trigger.compare_exchange_weak(pending, pending - 1)) return true;
+    }
+    return false;
+}
+
+void MAIN_request_close()
+{
+    if (close_callback_signal == 0) close_callback_signal = 1;
+}
+
+MAIN_loop_services MAIN_default_loop_services()
+{
+    MAIN_loop_services services;
+    services.pump_events = PLATFORM_INPUT_pump_events;
+    services.quit_requested = platform_quit_flag;
+    services.clear_quit_request = PLATFORM_INPUT_clear_quit_requested;
+    services.spawn_shutdown_entity = SCRIPTING_spawn_shutdown_entity;
+    services.sound_upkeep = sound_upkeep;
+    services.update_input = CONTROL_update_all_input;
+    services.game_tick = GAME_game;
+    services.draw_frame = draw_game_frame;
+    services.sleep_ms = PLATFORM_sleep_ms;
+    services.wall_time_ms = PLATFORM_get_wall_time_ms;
+    return services;
+}
+
+int MAIN_run_game_loop(const MAIN_loop_services &services)
+{
+    game_state = 3;
+    game_trigger.store(0);
+    uint32_t last_tick_time = services.wall_time_ms();
+    int loading_frames_left = 2;
+    bool fast_ticks = headless_tick_limit >= 0;
+    int ticks_run = 0;
+    bool exit_loop = false;
+    OUTPUT_set_message_rate_limit(true);
+    for (;;) {
+        services.pump_events();
+        if (services.quit_requested()) {
+            MAIN_request_close();
+            services.clear_quit_request();
+        }
+        if (close_callback_signal == 1) {
+            close_callback_signal = 2;
+            services.spawn_shutdown_entity();
+        }
+        // A run with a tick budget does not wait for the timer.
+        if (fast_ticks && game_trigger.load() <= 0) game_trigger.store(MAIN_TICKS_PER_FRAME);
+        if (linux_timer_watchdog_enabled && game_trigger.load() <= 0 &&
+            (uint32_t)(services.wall_time_ms() - last_tick_time) > MAIN_WATCHDOG_MS) {
+            game_trigger.store(1);
+            last_tick_time = services.wall_time_ms();
+        }
+        cap_pending_ticks();
+        if (game_trigger.load() <= 0) {
+            services.sleep_ms(1);
+            continue;
+        }
+        services.sound_upkeep();
+        if (game_trigger.load() <= 0) {
+            services.sleep_ms(1);
+            continue;
+        }
+        for (int ticks = 0; ticks < MAIN_TICKS_PER_FRAME;) {
+            services.update_input();
+            if (fast_ticks && game_state == 3 && ticks_run >= headless_tick_limit) game_state = 99;
+            if (game_state == 3) {
+                services.game_tick();
+                ticks_run++;
+                exit_loop = false;
+            } else if (game_state == 99) {
+                exit_loop = true;
+            }
+            frames_so_far++;
+            game_trigger.fetch_sub(1);
+            last_tick_time = services.wall_time_ms();
+            ticks++;
+            if (game_trigger.load() <= 0 || exit_loop) break;
+        }
+        int drawn = services.draw_frame(loading_frames_left > 0);
+        if (loading_frames_left > 0) loading_frames_left--;
+        frame_count.fetch_add(1);
+        if (output_debug_information && frames_so_far / 60 != perf_log_last_second) {
+            MAIN_add_to_log_format("PERF frame=%d fps=%d trigger=%d drawn=%d software=%d", frames_so_far, fps.load(),
+                                   game_trigger.load(), drawn, software_mode_active ? 1 : 0);
+            perf_log_last_second = frames_so_far / 60;
+        }
+        if (exit_loop) break;
+    }
+    OUTPUT_set_message_rate_limit(false);
+    return 0;
+}
+
+int game_main()
+{
+    perf_log_last_second = -1;
+    return MAIN_run_game_loop(MAIN_default_loop_services());
+}
+
+void GAME_reset_first_tick() { game_first_tick = true; }
+
+void GAME_game()
+{
+    if (game_first_tick) {
+        SCRIPTING_setup_everything();
+        SCRIPTING_set_flag_by_name("CURRENT_SCRIPT_BUILD_ID", SCRIPTING_get_continue_build_id());
+        MAIN_reset_frame_counter();
+        SCRIPTING_spawn_entity_by_name("STARTUP", 0, 0, 1, 2, 0);
+        game_first_tick = false;
+        return;
+    }
+    SCRIPTING_update_window_positions();
+    if (SCRIPTING_process_entities()) {
+        CONTROL_stop_and_save_active_channels("exited_game_no_error");
+        game_first_tick = true;
+        game_state = 99;
+    }
+}
+
+int editor_main()
+{
+    game_state = 2;
+    game_trigger.store(0);
+    bool first_call = true;
+    bool fast_ticks = headless_tick_limit >= 0;
+    int ticks_run = 0;
+    bool leave = false;
+    for (;;) {
+        PLATFORM_INPUT_pump_events();
+        bool quit = PLATFORM_INPUT_quit_flag();
+        if (quit) {
+            PLATFORM_INPUT_clear_quit_requested();
+            if (game_trigger.load() <= 0) return 0;
+        }
+        if (fast_ticks && game_trigger.load() <= 0) game_trigger.store(1);
+        while (game_trigger.load() > 0) {
+            CONTROL_update_all_input();
+            frames_so_far++;
+            if (fast_ticks && ticks_run++ >= headless_tick_limit) game_state = 99;
+            switch (game_state) {
+            case 5: first_call = TILESETS_edit(first_call, -1); break;
+            case 1: first_call = TILEMAPS_edit(first_call, -1); break;
+            case 2: first_call = EDIT_editor_overview(first_call); break;
+            case 99: leave = true; break;
+            default: break;
+            }
+            if (game_trigger.fetch_sub(1) - 1 <= 0) {
+                OUTPUT_updatescreen();
+                frame_count.fetch_add(1);
+            }
+        }
+        if (quit || leave) return 0;
+    }
+}
+
+void MAIN_build_debug_overlay(std::vector<MAIN_overlay_line> &lines, int entities_drawn)
+{
+    lines.clear();
+    SCRIPTING_confirm_entity_counts();
+    auto add = [&](int x, int y, int r, int g, int b, const char *format, auto value) {
+        char text[160];
+        snprintf(text, sizeof text, format, value);
+        lines.push_back({x, y, text, r, g, b});
+    };
+    add(0, 0, 255, 255, 255, "Total process count : %i", scripting_total_process_count);
+    add(0, 8, 255, 255, 0, "Drawn process count : %i", scripting_drawn_process_count);
+    add(0, 16, 0, 255, 255, "Alive process count : %i", scripting_alive_process_count);
+    add(0, 24, 0, 255, 0, "Script line process count : %i", scripting_script_line_count);
+    add(0, 40, 255, 255, 0, "Free Entities : %i", free_entities);
+    add(0, 48, 0, 255, 255, "Used Entities : %i", used_entities);
+    add(0, 56, 0, 255, 0, "Limbo'd Entities : %i", limboed_entities);
+    add(0, 64, 255, 0, 255, "Lost Entities : %i", lost_entities);
+    add(0, 72, 255, 0, 0, "Total Entities : %i", free_entities + used_entities + limboed_entities);
+    add(0, 80, 0, 255, 255, "Persistant Channels : %i", SOUND_count_persistent_channels());
+    add(0, 88, 0, 255, 0, "Fader Channels : %i", SOUND_count_fader_channels());
+    add(0, 96, 0, 255, 0, "Collision Count : %i", object_collision_entity_count);
+    add(0, 104, 0, 255, 0, "Actual Collision Count : %i", object_collision_pair_tests);
+    add(0, 112, 0, 255, 0, "Total Entities Drawn : %i", entities_drawn);
+    std::vector<int> per_script;
+    SCRIPTING_count_entities_per_script(per_script);
+    int y = 128;
+    for (size_t script = 0; script < per_script.size(); script++) {
+        if (per_script[script] <= 0) continue;
+        char text[160];
+        snprintf(text, sizeof text, "%3i * %s", per_script[script], GPL_get_entry_name("SCRIPTS", (int)script));
+        lines.push_back({0, y, text, 0, 255, 0});
+        y += 8;
+    }
+    y = 256;
+    for (int flag = 0; flag < flag_count; flag++) {
+        char text[160];
+        snprintf(text, sizeof text, "%3i * %s", flag_array[flag], GPL_get_entry_name("FLAG", flag));
+        lines.push_back({256, y, text, 0, 255, 0});
+        y += 8;
+    }
+    add(game_screen_width - 128, 0, 0, 255, 0, "Frame : %i", frames_so_far);
+}
+
+void MAIN_draw_debug_overlay(int entities_drawn)
+{
+    std::vector<MAIN_overlay_line> lines;
+    MAIN_build_debug_overlay(lines, entities_drawn);
+    for (const MAIN_overlay_line &line : lines) {
+        OUTPUT_text(line.x, line.y, line.text.c_str(), line.r, line.g, line.b, 10000);
+    }
+}

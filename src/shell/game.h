@@ -1,0 +1,65 @@
+#pragma once
+// The fixed-tick main loop, the game step, the editor loop, the timers and
+// the debug overlay.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int MAIN_TICK_MS = 16;          // 60 per second in integer arithmetic
+constexpr int MAIN_MAX_PENDING_TICKS = 4; // older ticks are dropped
+constexpr int MAIN_TICKS_PER_FRAME = 2;   // catch-up steps before a frame is drawn
+constexpr uint32_t MAIN_WATCHDOG_MS = 99;
+
+extern std::atomic<int> game_trigger;
+extern int game_state;
+extern int frames_so_far;
+extern std::atomic<int> frame_count;
+extern std::atomic<int> fps;
+extern int close_callback_signal;
+extern bool draw_debug_overlay;
+extern int ms_time_id, bps_time_id;
+
+void TIMING_game_timer();
+void TIMING_fps_handler();
+void MAIN_install_timers();
+void MAIN_remove_timers();
+void MAIN_reset_game_trigger();
+void MAIN_reset_frame_counter();
+uint32_t MAIN_get_wall_time_ms();
+// Takes one pending tick when there is one (used by waits outside the game loop).
+bool MAIN_take_pending_tick();
+// Raises the close request (0 -> 1); a later pass spawns the shutdown entity.
+void MAIN_request_close();
+
+// What one pass of the game loop calls; tests replace them to drive the
+// loop's arithmetic without a display or a timer.
+struct MAIN_loop_services {
+    void (*pump_events)();
+    bool (*quit_requested)();
+    void (*clear_quit_request)();
+    void (*spawn_shutdown_entity)();
+    void (*sound_upkeep)();
+    void (*update_input)();
+    void (*game_tick)();
+    int (*draw_frame)(bool loading_picture); // returns the entities drawn
+    void (*sleep_ms)(int ms);
+    uint32_t (*wall_time_ms)();
+};
+MAIN_loop_services MAIN_default_loop_services();
+int MAIN_run_game_loop(const MAIN_loop_services &services);
+
+int game_main();
+int editor_main();
+void GAME_game();
+// Forgets a game in progress so that the next GAME_game starts a new one.
+void GAME_reset_first_tick();
+
+// The overlay as lines of text, built each frame it is shown.
+struct MAIN_overlay_line {
+    int x, y;
+    std::string text;
+    int r, g, b;
+};
+void MAIN_build_debug_overlay(std::vector<MAIN_overlay_line> &lines, int entities_drawn);
+void MAIN_draw_debug_overlay(int entities_drawn);

@@ -1,0 +1,455 @@
+#include "shell/main.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "compiler/global_param_list.h"
+#include "compiler/parser.h"
+#include "compiler/textfiles.h"
+#include "input/control.h"
+#include "input/platform_input.h"
+#include "presentation/output.h"
+#include "presentation/platform_renderer.h"
+#include "shell/config.h"
+#include "shell/game.h"
+#include "shell/load_sequence.h"
+#include "shell/log.h"
+#include "shell/platform.h"
+#include "sound/sound_sdl.h"
+#include "storage/asset_vfs.h"
+#include "storage/file_stuff.h"
+#include "storage/string_stuff.h"
+#include "world/tilemaps.h"
+#include "world/tilesets.h"
+
+bool output_debug_information = false;
+bool parse_all_data = true;
+bool create_dat_file = true;
+bool load_from_dat_file = false;
+bool linux_timer_watchdog_enabled = true;
+bool linux_vblank_hint_enabled = true;
+char project[MAIN_NAME_SIZE] = "kestran";
+char pack_project[MAIN_NAME_SIZE] = "";
+std::vector<std::string> project_list;
+int project_counter = 0;
+int restorescreensaver = 0;
+
+bool headless_mode = false;
+int headless_tick_limit = -1;
+std::string screenshot_filename;
+
+namespace {
+int small_font_sprite = -1;
+
+enum class rebuild_kind { none, scripts, tilesets, tilemaps };
+
+// Developer selector: waits for a project letter, then a mode key.
+std::string run_project_selector()
+{
+    std::string menu;
+    for (int i = 0; i < project_counter; i++) {
+        char line[MAIN_NAME_SIZE + 8];
+        snprintf(line, sizeof line, "%c = %s\n", 'A' + i, project_list[(size_t)i].c_str());
+        menu += line;
+    }
+    (void)menu;
+    if (project_counter == 0) return project;
+    int chosen = 0;
+    if (!headless_mode) {
+        chosen = -1;
+        while (chosen < 0 && !PLATFORM_INPUT_quit_requested()) {
+            for (int i = 0; i < project_counter && i < 26; i++) {
+                if (PLATFORM_INPUT_key_state(1 + i)) chosen = i;
+            }
+            PLATFORM_sleep_ms(10);
+        }
+        if (chosen < 0) chosen = 0;
+        int mode = 0;
+        while (mode == 0 && !PLATFORM_INPUT_quit_requested()) {
+            bool key1 = PLATFORM_INPUT_key_state(28), key2 = PLATFORM_INPUT_key_state(29),
+                 key3 = PLATFORM_INPUT_key_state(30);
+            if (key3) mode = 3;
+            else if (key2) mode = 2;
+            else if (key1) mode = 1;
+            PLATFORM_sleep_ms(10);
+        }
+        if (mode == 3) {
+            parse_all_data = false;
+            create_dat_file = false;
+            load_from_dat_file = true;
+            output_debug_information = false;
+        } else {
+            parse_all_data = true;
+            create_dat_file = true;
+            load_from_dat_file = false;
+            output_debug_information = mode == 1 || mode == 0;
+        }
+    }
+    return project_list[(size_t)chosen];
+}
+
+// The game/editor chooser of the developer modes: true chooses the editor.
+bool run_game_editor_chooser()
+{
+    if (headless_mode) return false;
+    MAIN_reset_game_trigger();
+    for (;;) {
+        PLATFORM_INPUT_pump_events();
+        if (PLATFORM_INPUT_quit_requested()) {
+            PLATFORM_INPUT_clear_quit_requested();
+            MAIN_request_close();
+        }
+        if (MAIN_take_pending_tick()) {
+            CONTROL_update_all_input();
+            OUTPUT_clear_screen();
+            OUTPUT_text(virtual_screen_width / 2 - 80, virtual_screen_height / 2 - 16, "1 = GAME", 255, 255, 0, 10000);
+            OUTPUT_text(virtual_screen_width / 2 - 80, virtual_screen_height / 2, "2 = EDITOR", 0, 255, 255, 10000);
+            OUTPUT_updatescreen();
+            bool game = CONTROL_key_hit(28), editor = CONTROL_key_hit(29);
+            if (editor) return true;
+            if (game) return false;
+        } else {
+            PLATFORM_sleep_ms(1);
+        }
+    }
+}
+
+int check_rebuild_name(const std::string &name, const char *option)
+{
+    for (const std::string &listed : project_list) {
+        if (strcasecmp(listed.c_str(), name.c_str()) != 0) continue;
+        if (name.size() > 255) {
+            OUTPUT_message_format("Project name is too long for %s.", option);
+            return 1;
+        }
+        STRING_copy(project, name.c_str(), sizeof project);
+        return 0;
+    }
+    OUTPUT_message_format("Unknown project for %s.", option);
+    return 1;
+}
+} // namespace
+
+MAIN_options MAIN_parse_command_line(int argc, char **argv)
+{
+    MAIN_options options;
+    const char *missing = nullptr;
+    for (int i = 1; i < argc; i++) {
+        const char *argument = argv[i];
+        auto value = [&](const char *name) -> const char * {
+            if (i + 1 >= argc) {
+                if (!missing) missing = name;
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (strcmp(argument, "-debug") == 0) options.debug = true;
+        else if (strcmp(argument, "-dat") == 0) options.dat = true;
+        else if (strcmp(argument, "-novblankhint") == 0) options.no_vblank_hint = true;
+        else if (strcmp(argument, "-notimerwatchdog") == 0) options.no_timer_watchdog = true;
+        else if (strcmp(argument, "-headless") == 0) options.headless = true;
+        else if (strcmp(argument, "-fmoddriver") == 0) {
+            if (const char *v = value(argument)) {
+                options.has_sound_driver = true;
+                options.sound_driver = atoi(v);
+            }
+        } else if (strcmp(argument, "-datdir") == 0) {
+            if (const char *v = value(argument)) {
+                options.has_datdir = true;
+                options.datdir = v;
+            }
+        } else if (strcmp(argument, "-rebuildscripts") == 0) {
+            if (const char *v = value(argument)) options.rebuild_scripts = v;
+        } else if (strcmp(argument, "-rebuildtilesets") == 0) {
+            if (const char *v = value(argument)) options.rebuild_tilesets = v;
+        } else if (strcmp(argument, "-rebuildtilemaps") == 0) {
+            if (const char *v = value(argument)) options.rebuild_tilemaps = v;
+        } else if (strcmp(argument, "-ticks") == 0) {
+            if (const char *v = value(argument)) {
+                char *end = nullptr;
+                long ticks = strtol(v, &end, 10);
+                if (!*v || *end || ticks < 0 || ticks > 1000000000L) options.error = "Invalid tick count after -ticks";
+                else options.ticks = (int)ticks;
+            }
+        } else if (strcmp(argument, "-screenshot") == 0) {
+            if (const char *v = value(argument)) options.screenshot = v;
+        }
+    }
+    if (missing) options.error = std::string("Missing argument after ") + missing;
+    return options;
+}
+
+int SDL_main(int argc, char **argv)
+{
+    // 1. Crash handler.
+    const char *no_crash_handler = getenv("KESTRAN_DISABLE_CRASH_HANDLER");
+    if (!no_crash_handler || strcmp(no_crash_handler, "1") != 0) MAIN_install_crash_handler();
+
+    // 2. Command line.
+    MAIN_options options = MAIN_parse_command_line(argc, argv);
+    headless_mode = options.headless;
+    PLATFORM_set_headless(headless_mode);
+    if (!options.error.empty()) {
+        OUTPUT_message(options.error.c_str());
+        return 1;
+    }
+    output_debug_information = options.debug;
+    if (options.no_vblank_hint) linux_vblank_hint_enabled = false;
+    if (options.no_timer_watchdog) linux_timer_watchdog_enabled = false;
+    if (options.has_sound_driver) SOUND_set_preferred_driver(options.sound_driver);
+    headless_tick_limit = options.ticks;
+    screenshot_filename = options.screenshot;
+
+    // 3. Alternate data directory.
+    if (options.has_datdir) {
+        if (options.datdir.size() > 255) {
+            OUTPUT_message("Data directory path is too long for -datdir");
+            return 1;
+        }
+        STRING_copy(pack_project, options.datdir.c_str(), sizeof pack_project);
+    }
+    bool any_rebuild =
+        !options.rebuild_scripts.empty() || !options.rebuild_tilesets.empty() || !options.rebuild_tilemaps.empty();
+
+    // 4. Virtual file system.
+    ASSET_VFS_init(argv[0], project, pack_project[0] ? pack_project : project,
+                   (release_mode || options.dat) && !any_rebuild);
+
+    // 5. Screen saver.
+    restorescreensaver = PLATFORM_screensaver_active() ? 1 : 0;
+    if (restorescreensaver) PLATFORM_set_screensaver(false);
+
+    // 6. Log.
+    MAIN_start_log();
+    MAIN_add_to_log(linux_timer_watchdog_enabled ? "Linux timer watchdog enabled."
+                                                 : "Linux timer watchdog disabled by -notimerwatchdog.");
+    MAIN_add_to_log("Setting up control code...");
+
+    // 7. Controls.
+    CONTROL_setup_everything();
+    MAIN_add_to_log("\tOK!");
+
+    // 8. Projects.
+    MAIN_read_project_list();
+
+    // 9 and 10. Run mode.
+    rebuild_kind rebuild = rebuild_kind::none;
+    const char *rebuild_option = nullptr;
+    std::string rebuild_name;
+    if (!options.rebuild_scripts.empty()) {
+        rebuild = rebuild_kind::scripts;
+        rebuild_option = "-rebuildscripts";
+        rebuild_name = options.rebuild_scripts;
+    } else if (!options.rebuild_tilesets.empty()) {
+        rebuild = rebuild_kind::tilesets;
+        rebuild_option = "-rebuildtilesets";
+        rebuild_name = options.rebuild_tilesets;
+    } else if (!options.rebuild_tilemaps.empty()) {
+        rebuild = rebuild_kind::tilemaps;
+        rebuild_option = "-rebuildtilemaps";
+        rebuild_name = options.rebuild_tilemaps;
+    }
+    bool parse_scripts;
+    if (rebuild != rebuild_kind::none) {
+        if (check_rebuild_name(rebuild_name, rebuild_option) != 0) {
+            ASSET_VFS_shutdown();
+            return 1;
+        }
+        parse_all_data = true;
+        create_dat_file = false;
+        load_from_dat_file = false;
+        output_debug_information = options.debug;
+        parse_scripts = true;
+    } else if (release_mode || options.dat) {
+        parse_all_data = false;
+        create_dat_file = false;
+        load_from_dat_file = true;
+        output_debug_information = options.debug;
+        parse_scripts = false;
+    } else {
+        std::string chosen = run_project_selector();
+        STRING_copy(project, chosen.c_str(), sizeof project);
+        MAIN_add_to_log("Setting graphics mode to text...");
+        MAIN_add_to_log("\tOK!");
+        parse_scripts = parse_all_data;
+    }
+
+    // 11. Scripts.
+    if (parse_scripts) {
+        MAIN_add_to_log("Parsing scripts...");
+        bool parsed = PARSER_parse("SCRIPTLANGUAGE.TXT");
+        if (!parsed) OUTPUT_message("Error during parsing! Consult 'DIAGNOSIS.TXT'");
+        MAIN_add_to_log("\tOK!");
+        if (rebuild == rebuild_kind::scripts) {
+            MAIN_add_to_log("Rebuild-scripts mode: regenerating compiled text...");
+            TEXTFILE_load_text_from_source_files();
+            TEXTFILE_save_compiled_text();
+            TEXTFILE_destroy();
+            MAIN_add_to_log("\tOK!");
+            MAIN_add_to_log("Rebuild-scripts mode complete. Exiting.");
+            ASSET_VFS_shutdown();
+            return parsed ? 0 : 1;
+        }
+    }
+
+    // 12. Project settings.
+    MAIN_add_to_log("Loading Project Settings...");
+    MAIN_load_project_settings();
+    MAIN_add_to_log("\tOK!");
+
+    // 13. Timer service.
+    MAIN_add_to_log("Installing timer...");
+    PLATFORM_install_timer_system();
+    MAIN_add_to_log("\tOK!");
+
+    // 14. Word lists.
+    MAIN_add_to_log("Loading global parameter lists...");
+    GPL_load_global_parameter_list();
+    MAIN_add_to_log("\tOK!");
+
+    // 15 and 16. Rebuilding world data.
+    if (rebuild == rebuild_kind::tilesets || rebuild == rebuild_kind::tilemaps) {
+        loading_screen_image_name[0] = '\0';
+        bool tilesets = rebuild == rebuild_kind::tilesets;
+        MAIN_add_to_log(tilesets ? "Rebuild-tilesets mode: loading tileset text files..."
+                                 : "Rebuild-tilemaps mode: loading tilemap text files...");
+        if (tilesets) TILESETS_load_all();
+        else TILEMAPS_load_all();
+        MAIN_add_to_log("\tOK!");
+        MAIN_add_to_log(tilesets ? "Rebuild-tilesets mode: saving tilesets.dat..."
+                                 : "Rebuild-tilemaps mode: saving tilemaps.dat...");
+        if (tilesets) TILESETS_save_all();
+        else TILEMAPS_save_all();
+        MAIN_add_to_log("\tOK!");
+        MAIN_add_to_log(tilesets ? "Rebuild-tilesets mode complete. Exiting." : "Rebuild-tilemaps mode complete. Exiting.");
+        GPL_destroy_lists();
+        ASSET_VFS_shutdown();
+        return 0;
+    }
+
+    // 17. Configuration and display.
+    small_font_sprite = GPL_find_word_value("SPRITES", system_font_image_name);
+    MAIN_add_to_log("Loading Config...");
+    MAIN_load_config();
+    MAIN_add_to_log("\tOK!");
+    int multiple = config_window_multiple;
+    if (multiple == -1) multiple = native_resolution_screen_multiplier;
+    if (headless_mode && !screenshot_filename.empty()) PLATFORM_RENDERER_keep_presented_frames(true);
+    OUTPUT_setup_allegro(run_windowed, colour_depth, native_resolution_screen_width, native_resolution_screen_height,
+                         multiple);
+
+    // 18. Timers.
+    MAIN_add_to_log("Setting up frame counter...");
+    MAIN_install_timers();
+
+    // 19. Load sequence.
+    GAME_load_and_set_up_everything();
+
+    // 20. Loading-bar collapse.
+    while (progress_bar_width > 0) {
+        MAIN_draw_loading_picture("", 100);
+        progress_bar_x += 2;
+        progress_bar_width -= 4;
+    }
+
+    // 21. Run.
+    int result;
+    if (parse_all_data && run_game_editor_chooser()) result = editor_main();
+    else result = game_main();
+
+    if (!screenshot_filename.empty() && !OUTPUT_save_screenshot(screenshot_filename.c_str())) {
+        fprintf(stderr, "Kestran: could not write the screenshot '%s'\n", screenshot_filename.c_str());
+    }
+
+    // 22. Tear-down.
+    GAME_destroy_everything(create_dat_file);
+    OUTPUT_shutdown();
+    SOUND_shutdown();
+    MAIN_add_to_log("Removing frame counter...");
+    MAIN_remove_timers();
+    MAIN_add_to_log("\tOK!");
+    MAIN_add_to_log("Setting graphics mode to text...");
+    MAIN_add_to_log("\tOK!");
+    if (restorescreensaver) PLATFORM_set_screensaver(true);
+    ASSET_VFS_shutdown();
+    PLATFORM_shutdown();
+    return result;
+}
+
+const char *MAIN_get_project_name() { return project; }
+
+const char *MAIN_get_pack_project_name() { return pack_project[0] ? pack_project : project; }
+
+namespace {
+std::string joined_name(const char *folder, const char *path)
+{
+    char out[MAIN_NAME_SIZE * 2];
+    FILE_append_filename(out, folder, path, sizeof out);
+    return out;
+}
+
+bool opens_for_reading(const std::string &name)
+{
+    FILE *file = FILE_open_native(name.c_str(), "rb");
+    if (!file) return false;
+    fclose(file);
+    return true;
+}
+
+std::string refuse_long(const std::string &name)
+{
+    if (name.size() < (size_t)MAIN_NAME_SIZE) return name;
+    OUTPUT_message_format("File name is too long (255 characters at most): %.300s", name.c_str());
+    return "";
+}
+} // namespace
+
+std::string MAIN_get_project_filename(const char *path, bool for_writing)
+{
+    if (!path || !FILE_is_safe_relative_path(path)) {
+        OUTPUT_message_format("Refusing the file name '%.300s': it leaves the project folder.", path ? path : "");
+        return "";
+    }
+    if (for_writing) {
+        std::string result = refuse_long(joined_name(".", path));
+        if (!result.empty()) FILE_create_folders_for(result.c_str());
+        return result;
+    }
+    std::string local = joined_name(".", path);
+    if (local.size() < (size_t)MAIN_NAME_SIZE && opens_for_reading(local)) return local;
+    if (load_from_dat_file && pack_project[0] && strcmp(pack_project, project) != 0) {
+        std::string packed = joined_name(pack_project, path);
+        if (packed.size() < (size_t)MAIN_NAME_SIZE && opens_for_reading(packed)) return packed;
+    }
+    return refuse_long(joined_name(project, path));
+}
+
+std::string MAIN_get_pack_filename(const char *path)
+{
+    if (!path || !FILE_is_safe_relative_path(path)) {
+        OUTPUT_message_format("Refusing the file name '%.300s': it leaves the project folder.", path ? path : "");
+        return "";
+    }
+    return refuse_long(joined_name(pack_project[0] ? pack_project : project, path));
+}
+
+void MAIN_read_project_list()
+{
+    project_list.clear();
+    project_counter = 0;
+    for (const char *name = FILE_open_dir("", ".prj", false); name; name = FILE_read_dir_entry(false)) {
+        std::string file_name = name;
+        FILE *file = FILE_open_native(file_name.c_str(), "r");
+        if (!file) continue;
+        std::vector<char> line(64 * 1024 + 1);
+        if (!fgets(line.data(), (int)line.size(), file)) line[0] = '\0';
+        fclose(file);
+        STRING_strip_all_disposable(line.data());
+        char entry[MAIN_NAME_SIZE];
+        STRING_copy(entry, line.data(), sizeof entry);
+        project_list.push_back(entry);
+        project_counter++;
+    }
+}

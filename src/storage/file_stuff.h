@@ -1,0 +1,57 @@
+#pragma once
+// File helpers shared by every loader: native path resolution (separators and
+// case), safe names, opening with the archive fallback, directory listing, the
+// comma-separated value readers and writers, and the config file writer.
+#include <cstdio>
+#include <string>
+
+// The engine writes names with "\" as Windows does. On disk they are opened
+// with "/" and looked up case-insensitively component by component, so
+// "SCRIPTS\STARTUP.TXT" finds scripts/startup.txt. A name that does not
+// exist keeps the case it was given (with the existing folders' case).
+std::string FILE_native_path(const char *name);
+FILE *FILE_open_native(const char *name, const char *mode);
+bool FILE_exists(const char *name);
+bool FILE_is_directory(const char *name);
+bool FILE_remove(const char *name);
+// A file name taken from data or scripts must stay inside the folder it is
+// joined to: no absolute path, drive letter or ".." component.
+bool FILE_is_safe_relative_path(const char *name);
+// Creates every folder on the way to a file name (the last component is the file).
+bool FILE_create_folders_for(const char *file_name);
+
+// Writing that never loses the previous file: write name + ".tmp", then
+// FILE_commit_replace renames it into place (or removes it when ok is false).
+FILE *FILE_open_for_replace(const char *name, const char *mode = "wb");
+bool FILE_commit_replace(FILE *file, const char *name, bool ok = true);
+
+// Opening with the archive fallback.
+FILE *FILE_open_read_case_fallback(const char *path);
+FILE *FILE_open_project_read_case_fallback(const char *path);
+FILE *FILE_open_project_case_fallback(const char *path, const char *mode);
+
+// Names. All cut to size - 1 characters and always terminated.
+void FILE_append_filename(char *out, const char *folder, const char *name, size_t size);
+void FILE_fix_filename_slashes(char *text);
+void FILE_put_backslash(char *text, size_t size);
+void PATH_UTIL_build_relative_path(char *out, size_t size, const char *folder, const char *name);
+void lowercase_last_path_components(const char *in, char *out, size_t size, int count);
+
+// One directory search at a time, real folders only, names sorted without
+// regard to case so that listings are the same on every machine.
+const char *FILE_open_dir(const char *folder, const char *extension, bool upper);
+const char *FILE_read_dir_entry(bool upper);
+
+// Comma-separated values.
+void EDIT_put_int_to_file(FILE *file, int value, bool end_record);
+void EDIT_put_float_to_file(FILE *file, float value, bool end_record);
+void FILE_reset_to_file(FILE *file);
+int FILE_get_int_from_file(FILE *file);
+float FILE_get_float_from_file(FILE *file);
+// Forgets the reader's current line (a fresh file starts a fresh line).
+void FILE_reset_reader();
+
+// config.txt, written by scripts.
+bool FILE_start_config_file();
+bool FILE_add_line_to_config_file(const char *text);
+bool FILE_end_config_file();

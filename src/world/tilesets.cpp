@@ -1,0 +1,5 @@
+#include "world/tilesets.h"
+
+void TILESETS_load_all() {}
+void TILESETS_save_all() {}
+bool TILESETS_edit(bool, int) { return false; }

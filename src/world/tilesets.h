@@ -1,0 +1,7 @@
+#pragma once
+// Tilesets.
+
+void TILESETS_load_all();
+void TILESETS_save_all();
+// The tileset editor screen; returns the new first-call flag.
+bool TILESETS_edit(bool first_call, int tileset);

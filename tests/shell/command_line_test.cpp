@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "shell/log.h"
+#include "shell/main.h"
+#include "support/test_support.h"
+
+namespace {
+MAIN_options parse(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "kestran");
+    std::vector<char *> argv;
+    for (std::string &argument : arguments) argv.push_back(argument.data());
+    return MAIN_parse_command_line((int)argv.size(), argv.data());
+}
+} // namespace
+
+TEST(CommandLine, OptionsAreParsedAndLaterOnesWin)
+{
+    MAIN_options options = parse({"-debug", "-datdir", "one", "-bogus", "-datdir", "two", "-rebuildtilemaps", "KESTRAN",
+                                  "-fmoddriver", "3", "-ticks", "12", "-headless", "-screenshot", "s.png"});
+    EXPECT_TRUE(options.error.empty());
+    EXPECT_TRUE(options.debug);
+    EXPECT_EQ(options.datdir, "two");
+    EXPECT_EQ(options.rebuild_tilemaps, "KESTRAN");
+    EXPECT_EQ(options.sound_driver, 3);
+    EXPECT_EQ(options.ticks, 12);
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.screenshot, "s.png");
+}
+
+TEST(CommandLine, AnOptionValueIsNeverTakenForAnOption)
+{
+    MAIN_options options = parse({"-datdir", "-debug"});
+    EXPECT_EQ(options.datdir, "-debug");
+    EXPECT_FALSE(options.debug);
+}
+
+TEST(CommandLine, MissingValuesAreReported)
+{
+    for (const char *option : {"-rebuildscripts", "-rebuildtilesets", "-rebuildtilemaps", "-datdir", "-fmoddriver",
+                               "-ticks", "-screenshot"}) {
+        EXPECT_EQ(parse({"-debug", option}).error, std::string("Missing argument after ") + option);
+    }
+    EXPECT_FALSE(parse({"-ticks", "ten"}).error.empty());
+}
+
+TEST(ProgramEntry, CommandLineErrorsGoToTheErrorStreamWithExitCodeOne)
+{
+    scratch_folder folder;
+    folder.write("kestran.prj", "kestran\n");
+    struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"-headless", "-rebuildscripts"}, "Missing argument after -rebuildscripts"},
+        {{"-headless", "-rebuildtilesets"}, "Missing argument after -rebuildtilesets"},
+        {{"-rebuildtilemaps"}, "Missing argument after -rebuildtilemaps"},
+        {{"-headless", "-datdir", std::string(256, 'd')}, "Data directory path is too long for -datdir"},
+        {{"-headless", "-rebuildscripts", "nowhere"}, "Unknown project for -rebuildscripts."},
+        {{"-headless", "-rebuildtilesets", "nowhere"}, "Unknown project for -rebuildtilesets."},
+        {{"-headless", "-rebuildtilemaps", "nowhere"}, "Unknown project for -rebuildtilemaps."},
+    };
+    for (const auto &c : cases) {
+        run_result result = run_kestran(c.arguments, folder.path());
+        EXPECT_EQ(result.exit_code, 1) << c.message;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+    }
+}
+
+TEST(ProgramEntry, RebuildNameMatchesWithoutRegardToCase)
+{
+    scratch_folder folder;
+    folder.write("kestran.prj", "kestran\n");
+    folder.write("kestran/readme.txt", "");
+    run_result result = run_kestran({"-headless", "-rebuildtilemaps", "KESTRAN"}, folder.path());
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+}
+
+TEST(ProgramEntry, DebugRunsWriteTheLogAndOthersDoNot)
+{
+    scratch_folder folder;
+    run_result quiet = run_kestran({"-headless", "-ticks", "3"}, folder.path());
+    EXPECT_EQ(quiet.exit_code, 0) << quiet.output;
+    EXPECT_FALSE(folder.exists("logfile.txt"));
+    run_result debug = run_kestran({"-headless", "-debug", "-ticks", "3"}, folder.path());
+    EXPECT_EQ(debug.exit_code, 0) << debug.output;
+    std::string log = folder.read("logfile.txt");
+    EXPECT_EQ(log.rfind("LOG FILE\n\nSTARTING UP\n\n", 0), 0u);
+    EXPECT_NE(log.find("Linux timer watchdog enabled."), std::string::npos);
+    EXPECT_NE(log.find("PERF frame="), std::string::npos);
+}
+
+TEST(ProgramEntry, HeadlessRunWritesTheLastFrameAsPng)
+{
+    scratch_folder folder;
+    run_result result = run_kestran({"-headless", "-ticks", "5", "-screenshot", "shot.png"}, folder.path());
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    std::string png = folder.read("shot.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST(CrashHandler, CrashingProcessWritesCrashLogAndDiesByTheSignal)
+{
+    scratch_folder folder;
+    pid_t child = fork();
+    if (child == 0) {
+        MAIN_install_crash_handler();
+        raise(SIGSEGV);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_EQ(folder.read("crash.log"), "Signal: 11\nWhere: \n");
+}
+
+TEST(CrashHandler, OnlyTheFirstSignalWritesTheNote)
+{
+    scratch_folder folder;
+    pid_t child = fork();
+    if (child == 0) {
+        MAIN_install_crash_handler();
+        // SIGCHLD's default action is to be ignored, so the first call returns.
+        MAIN_crash_signal_handler(SIGCHLD);
+        raise(SIGSEGV);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_EQ(folder.read("crash.log"), "Signal: " + std::to_string(SIGCHLD) + "\nWhere: \n");
+}

@@ -1,0 +1,98 @@
+#include "support/test_support.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+scratch_folder::scratch_folder()
+{
+    std::string pattern = (fs::temp_directory_path() / "kestran_test_XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    path_ = mkdtemp(buffer.data());
+    previous_ = fs::current_path().string();
+    fs::current_path(path_);
+}
+
+scratch_folder::~scratch_folder()
+{
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+void scratch_folder::write(const std::string &name, const std::string &contents) const
+{
+    write_file(path_ + "/" + name, contents);
+}
+
+std::string scratch_folder::read(const std::string &name) const { return read_file(path_ + "/" + name); }
+
+bool scratch_folder::exists(const std::string &name) const { return fs::exists(path_ + "/" + name); }
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+void write_file(const std::string &path, const std::string &contents)
+{
+    fs::path p(path);
+    if (p.has_parent_path()) fs::create_directories(p.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+void copy_fixture(const std::string &fixture, const std::string &destination)
+{
+    fs::copy(std::string(KESTRAN_FIXTURES) + "/" + fixture, destination,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+run_result run_kestran(const std::vector<std::string> &arguments, const std::string &folder)
+{
+    run_result result;
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return result;
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(pipe_ends[1], 1);
+        dup2(pipe_ends[1], 2);
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
+        if (chdir(folder.c_str()) != 0) _exit(127);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("HOME", folder.c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder + "/.userdata").c_str(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        std::vector<char *> argv;
+        std::string binary = KESTRAN_BINARY;
+        argv.push_back(binary.data());
+        std::vector<std::string> copies = arguments;
+        for (std::string &argument : copies) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipe_ends[1]);
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, (size_t)got);
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    return result;
+}

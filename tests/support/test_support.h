@@ -1,0 +1,38 @@
+#pragma once
+// Shared helpers for the test suite: scratch folders and running the real
+// binary headless.
+#include <string>
+#include <vector>
+
+// A fresh folder under the system temp folder; the process works inside it
+// while the object lives and the folder is removed afterwards.
+class scratch_folder {
+  public:
+    scratch_folder();
+    ~scratch_folder();
+    scratch_folder(const scratch_folder &) = delete;
+    scratch_folder &operator=(const scratch_folder &) = delete;
+    const std::string &path() const { return path_; }
+    // Writes a file (folders are created) relative to the scratch folder.
+    void write(const std::string &name, const std::string &contents) const;
+    std::string read(const std::string &name) const;
+    bool exists(const std::string &name) const;
+
+  private:
+    std::string path_;
+    std::string previous_;
+};
+
+struct run_result {
+    int exit_code = -1;  // when the process exited
+    int signal = 0;      // when it died by a signal
+    std::string output;  // standard output and error together
+};
+
+// Runs build/kestran with the arguments in the given folder, with the
+// dummy video and audio drivers and a private HOME.
+run_result run_kestran(const std::vector<std::string> &arguments, const std::string &folder);
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &contents);
+// Copies a fixture folder from tests/fixtures into a destination folder.
+void copy_fixture(const std::string &fixture, const std::string &destination);
