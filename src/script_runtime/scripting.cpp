@@ -8,6 +8,8 @@ int *flag_array = nullptr;
 int *flag_type = nullptr;
 
 void SCRIPTING_setup_everything() {}
+void SCRIPTING_setup_data_stores() {}
+void SCRIPTING_load_prefabs() {}
 int SCRIPTING_spawn_entity_by_name(const char *, int, int, int, int, int) { return 0; }
 void SCRIPTING_spawn_shutdown_entity() {}
 void SCRIPTING_update_window_positions() {}

@@ -11,6 +11,10 @@ extern int *flag_array;
 extern int *flag_type;
 
 void SCRIPTING_setup_everything();
+// Load sequence steps owned by the runtime: empty every slot's data store;
+// load the prefab files (or prefabs.dat).
+void SCRIPTING_setup_data_stores();
+void SCRIPTING_load_prefabs();
 int SCRIPTING_spawn_entity_by_name(const char *name, int x, int y, int p1, int p2, int p3);
 void SCRIPTING_spawn_shutdown_entity();
 void SCRIPTING_update_window_positions();
