@@ -279,11 +279,11 @@ const char *const opcode_names[SCRIPTING_OPCODE_COUNT] = {
     "IF_INSIDE_COLLISION", // 274
     "ALTER_WHERE_VARIABLE", // 275
     "", // 276
-    "", // 277
-    "", // 278
-    "", // 279
-    "", // 280
-    "", // 281
+    "CREATE_EVENT_QUEUE", // 277
+    "FREE_EVENT_QUEUE", // 278
+    "EMPTY_EVENT_QUEUE", // 279
+    "GET_EVENT", // 280
+    "ADD_EVENT", // 281
     "ON_WAKE", // 282
     "SET_FLAG_TO_SELF", // 283
     "MAP_SPRITE", // 284

@@ -215,6 +215,34 @@ int SCRIPTING_load_script(const char *path)
     return 0;
 }
 
+void SCRIPTING_install_scripts(const std::vector<int32_t> &script_first_lines,
+                               const std::vector<script_source_line> &lines)
+{
+    drop_loaded_scripts();
+    scripting_state_label_entries.clear();
+    size_t arguments = 0;
+    for (const script_source_line &line : lines) arguments += line.arguments.size();
+    loaded_arguments.reserve(arguments);
+    loaded_lines.resize(lines.size());
+    for (size_t l = 0; l < lines.size(); l++) {
+        script_line &line = loaded_lines[l];
+        line.argument_count = (int32_t)lines[l].arguments.size();
+        line.indentation = lines[l].indentation;
+        line.arguments = line.argument_count > 0 ? loaded_arguments.data() + loaded_arguments.size() : nullptr;
+        line.command_index = 0;
+        for (int32_t a = 0; a < line.argument_count; a++) {
+            if (lines[l].arguments[(size_t)a].kind == ARG_KIND_COMMAND) line.command_index = a;
+        }
+        loaded_arguments.insert(loaded_arguments.end(), lines[l].arguments.begin(), lines[l].arguments.end());
+    }
+    loaded_lookup.assign(script_first_lines.begin(), script_first_lines.end());
+    loaded_lookup.push_back((int32_t)lines.size());
+    scr = loaded_lines.data();
+    scr_lookup = loaded_lookup.data();
+    script_line_count = (int)lines.size();
+    script_count = (int)script_first_lines.size();
+}
+
 void SCRIPTING_destroy_all_scripts()
 {
     drop_loaded_scripts();

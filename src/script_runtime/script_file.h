@@ -59,6 +59,11 @@ void SCRIPTING_destroy_all_scripts();
 bool SCRIPTING_write_script_file(const char *file_name, const std::vector<int32_t> &script_first_lines,
                                  const std::vector<script_source_line> &lines);
 
+// Installs compiled lines held in memory as the loaded scripts (the same model
+// the reader builds; used by tests and tools).
+void SCRIPTING_install_scripts(const std::vector<int32_t> &script_first_lines,
+                               const std::vector<script_source_line> &lines);
+
 int SCRIPTING_resolve_continue_state_line(int script, const char *label, int offset);
 bool SCRIPTING_is_persistent_continue_script(int script);
 int SCRIPTING_get_continue_compatibility_build_id();

@@ -26,3 +26,7 @@ void SCRIPTING_count_entities_per_script(std::vector<int> &counts);
 int SCRIPTING_get_continue_build_id();
 // Sets the flag named in the "FLAG" list, when there is one.
 void SCRIPTING_set_flag_by_name(const char *name, int value);
+// Writes "entity_dump.txt": every live entity's variables and every flag.
+void SCRIPTING_state_dump();
+// Debug trace of a focus script's entity going into limbo.
+void SCRIPTING_log_focus_kill(int e);

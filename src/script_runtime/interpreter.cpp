@@ -1,0 +1,544 @@
+#include "script_runtime/interpreter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/global_param_list.h"
+#include "input/control.h"
+#include "presentation/output.h"
+#include "script_runtime/events.h"
+#include "script_runtime/opcodes.h"
+#include "script_runtime/scripting.h"
+#include "shell/game.h"
+#include "shell/log.h"
+#include "shell/main.h"
+
+int scripting_interpret_guard_limit = INTERPRET_GUARD_DEFAULT;
+int scripting_kill_source_entity = -1;
+int scripting_kill_source_line = -1;
+bool completely_exit_game = false;
+
+namespace {
+const script_argument zero_argument = {0, 0, 0};
+
+void read_guard_limit_once()
+{
+    static bool read = false;
+    if (read) return;
+    read = true;
+    const char *text = getenv("KESTRAN_SCRIPT_INTERPRET_GUARD");
+    if (!text || !*text) return;
+    long value = strtol(text, nullptr, 10);
+    if (value < 1000) value = 1000;
+    if (value > 5000000) value = 5000000;
+    scripting_interpret_guard_limit = (int)value;
+}
+
+const char *script_name_of(int e)
+{
+    int script = entity[e][ev::script];
+    if (script < 0 || script >= script_count) return "UNSET";
+    const char *name = GPL_get_entry_name("SCRIPTS", script);
+    return (name && *name) ? name : "UNSET";
+}
+
+void log_resolution_error(const char *format, int a, int b, int c, int d)
+{
+    if (!output_debug_information) return;
+    MAIN_add_to_log_format(format, a, b, c, d);
+}
+
+int32_t apply_flags(int32_t raw, int32_t flags)
+{
+    if (flags & ARG_FLAG_NEGATE) raw = (int32_t)(0u - (uint32_t)raw);
+    if (flags & ARG_FLAG_INVERT) raw = ~raw;
+    return raw;
+}
+
+void report_empty_value()
+{
+    CONTROL_stop_and_save_active_channels("empty_value_error");
+    OUTPUT_message("Empty value! What the hell does that mean?!");
+}
+
+// Raw value of an argument before negation and inversion; false when the
+// reference it names is invalid (the value then reads as 0).
+bool raw_value(int self, int line, const script_argument &a, int32_t &raw)
+{
+    if (a.flags & ARG_FLAG_IDENTITY) {
+        if ((uint32_t)a.kind >= (uint32_t)ENTITY_VARIABLES) {
+            log_resolution_error(
+                "SCRIPTING_get_int_value: invalid identity variable %d for entity %d on line %d. Returning 0.", a.kind,
+                self, line, 0);
+            return false;
+        }
+        if ((uint32_t)a.value >= (uint32_t)ENTITY_VARIABLES) {
+            log_resolution_error("SCRIPTING_get_int_value: invalid target variable %d via identity read for entity %d "
+                                 "on line %d. Returning 0.",
+                                 a.value, self, line, 0);
+            return false;
+        }
+        int32_t referenced = entity[self][a.kind];
+        if (!SCRIPTING_valid_entity(referenced)) {
+            log_resolution_error("SCRIPTING_get_int_value: invalid referenced entity %d from entity %d variable %d on "
+                                 "line %d. Returning 0.",
+                                 referenced, self, a.kind, line);
+            return false;
+        }
+        raw = entity[referenced][a.value];
+        return true;
+    }
+    if (a.kind == ARG_KIND_VARIABLE) {
+        if ((uint32_t)a.value >= (uint32_t)ENTITY_VARIABLES) {
+            log_resolution_error("SCRIPTING_get_int_value: invalid variable %d for entity %d on line %d. Returning 0.",
+                                 a.value, self, line, 0);
+            return false;
+        }
+        raw = entity[self][a.value];
+        return true;
+    }
+    raw = a.value;
+    return true;
+}
+
+// Checks the entity, line and argument position of a public lookup.
+const script_argument *checked_argument(int self, int line, int argument)
+{
+    if (!SCRIPTING_valid_entity(self)) {
+        log_resolution_error("SCRIPTING_get_int_value: invalid entity_id %d on line %d. Returning 0.", self, line, 0,
+                             0);
+        return nullptr;
+    }
+    if (line < 0 || line >= script_line_count) {
+        log_resolution_error("SCRIPTING_get_int_value: invalid line_number %d (entity %d). Returning 0.", line, self,
+                             0, 0);
+        return nullptr;
+    }
+    if (!scr[line].arguments) {
+        log_resolution_error("SCRIPTING_get_int_value: NULL script_line_pointer for line %d (entity %d). Returning 0.",
+                             line, self, 0, 0);
+        return nullptr;
+    }
+    if (argument < 0 || argument >= scr[line].argument_count) {
+        log_resolution_error("SCRIPTING_get_int_value: invalid argument %d for line %d (entity %d). Returning 0.",
+                             argument, line, self, 0);
+        return nullptr;
+    }
+    return &scr[line].arguments[argument];
+}
+
+void store_into(int self, int line, const script_argument &a, int32_t value)
+{
+    if (a.flags & ARG_FLAG_IDENTITY) {
+        if ((uint32_t)a.kind >= (uint32_t)ENTITY_VARIABLES || (uint32_t)a.value >= (uint32_t)ENTITY_VARIABLES) {
+            log_resolution_error("SCRIPTING_put_value: invalid identity reference %d.%d for entity %d on line %d.",
+                                 a.kind, a.value, self, line);
+            return;
+        }
+        int32_t referenced = entity[self][a.kind];
+        if (!SCRIPTING_valid_entity(referenced)) {
+            log_resolution_error("SCRIPTING_put_value: invalid referenced entity %d from entity %d variable %d on line "
+                                 "%d.",
+                                 referenced, self, a.kind, line);
+            return;
+        }
+        entity[referenced][a.value] = value;
+        return;
+    }
+    if ((uint32_t)a.value >= (uint32_t)ENTITY_VARIABLES) {
+        log_resolution_error("SCRIPTING_put_value: invalid variable %d for entity %d on line %d.", a.value, self, line,
+                             0);
+        return;
+    }
+    entity[self][a.value] = value;
+}
+
+// Where "jump to label L" goes: line L + 1, or -1 (an invalid line that the
+// loop reports) when L is not a line.
+int label_target(int32_t label)
+{
+    if (label < -1 || label >= script_line_count) return -1;
+    return label + 1;
+}
+
+int line_target(int32_t line) { return (line >= 0 && line < script_line_count) ? line : -1; }
+
+bool pop_subroutine(script_call &c, int &line)
+{
+    if (c.return_depth <= 0) return false;
+    line = c.returns[--c.return_depth];
+    return true;
+}
+
+void push_subroutine(script_call &c, int target)
+{
+    if (c.return_depth >= SUBROUTINE_STACK_SIZE) {
+        OUTPUT_message("GOSUB STACK OVERFLOW!");
+        return;
+    }
+    c.returns[c.return_depth++] = c.line + 1;
+    c.next = target;
+}
+
+int script_start(const script_call &c, int32_t script)
+{
+    if (script < 0 || script >= script_count) return -1;
+    (void)c;
+    return scr_lookup[script];
+}
+
+void command_for(script_call &c)
+{
+    int count = c.L->argument_count;
+    const script_argument &variable = SCRIPTING_raw_arg(c, 1);
+    int target = c.self;
+    if (variable.flags & ARG_FLAG_IDENTITY) {
+        target = (uint32_t)variable.kind < (uint32_t)ENTITY_VARIABLES ? c.vars[variable.kind] : -1;
+    }
+    if (!SCRIPTING_valid_entity(target) || (uint32_t)variable.value >= (uint32_t)ENTITY_VARIABLES) {
+        SCRIPTING_stop_broken_script(c, "FOR names no valid variable");
+        return;
+    }
+    int32_t start = SCRIPTING_arg(c, 3);
+    int32_t end = SCRIPTING_arg(c, 5);
+    entity[target][variable.value] = start;
+    // "FOR v = a TO b" counts by one towards b; a longer line ends with its step.
+    int32_t step = count >= 7 ? SCRIPTING_arg(c, count - 1) : (start <= end ? 1 : -1);
+    if (start == end) {
+        int indentation = c.L->indentation;
+        for (int l = c.line + 1; l < script_line_count; l++) {
+            if (scr[l].indentation == indentation) {
+                c.next = l + 1 < script_line_count ? l + 1 : -1;
+                return;
+            }
+        }
+        SCRIPTING_stop_broken_script(c, "FOR without a matching NEXT");
+        return;
+    }
+    if (c.loop_depth >= LOOP_STACK_SIZE) {
+        SCRIPTING_stop_broken_script(c, "counted loops nested too deeply");
+        return;
+    }
+    int64_t stored_end = step > 0 ? (int64_t)end - 1 : (int64_t)end + 1;
+    if (stored_end > INT32_MAX) stored_end = INT32_MAX;
+    if (stored_end < INT32_MIN) stored_end = INT32_MIN;
+    c.loops[c.loop_depth++] = {c.line + 1, target, variable.value, (int32_t)stored_end, step};
+}
+
+void command_next(script_call &c)
+{
+    if (c.loop_depth <= 0) return;
+    counted_loop_level &level = c.loops[c.loop_depth - 1];
+    if (level.step == 0) return;
+    int32_t value = entity[level.entity][level.variable];
+    if ((level.step > 0 && value >= level.stored_end) || (level.step < 0 && value <= level.stored_end)) {
+        c.loop_depth--;
+        return;
+    }
+    entity[level.entity][level.variable] = (int32_t)((uint32_t)value + (uint32_t)level.step);
+    c.next = level.first_body_line;
+}
+
+bool current_condition(const script_call &c)
+{
+    return c.condition_depth > 0 && c.conditions[c.condition_depth - 1];
+}
+
+void log_guard_trip(const script_call &c, int start_line, int counted)
+{
+    char text[512];
+    snprintf(text, sizeof text,
+             "SCRIPT_INTERPRET_GUARD frame=%d entity=%d script=%d(%s) line=%d alive=%d wait=%d over=%d guard=%d",
+             frames_so_far, c.self, c.vars[ev::script], script_name_of(c.self), c.line, c.vars[ev::alive],
+             c.vars[ev::wait_counter], start_line, counted);
+    MAIN_add_to_log(text);
+    fprintf(stderr, "%s\n", text);
+}
+} // namespace
+
+int32_t SCRIPTING_bad_argument(const script_call &c, int n)
+{
+    log_resolution_error("SCRIPTING_get_int_value: invalid argument %d for line %d (entity %d). Returning 0.", n, c.line,
+                         c.self, 0);
+    return 0;
+}
+
+int32_t SCRIPTING_resolve_slow(const script_call &c, int n)
+{
+    const script_argument &a = c.L->arguments[n];
+    int32_t raw = 0;
+    if (!raw_value(c.self, c.line, a, raw)) return 0;
+    int32_t value = apply_flags(raw, a.flags);
+    if (a.kind == ARG_KIND_EMPTY && !(a.flags & ARG_FLAG_IDENTITY)) report_empty_value();
+    return value;
+}
+
+bool SCRIPTING_arg_truth(const script_call &c, int n)
+{
+    if ((unsigned)n >= (unsigned)c.L->argument_count) return SCRIPTING_bad_argument(c, n) != 0;
+    const script_argument &a = c.L->arguments[n];
+    int32_t raw = 0;
+    if (!raw_value(c.self, c.line, a, raw)) raw = 0;
+    if (a.flags & ARG_FLAG_NEGATE) raw = (int32_t)(0u - (uint32_t)raw);
+    if (a.kind == ARG_KIND_EMPTY && !(a.flags & ARG_FLAG_IDENTITY)) report_empty_value();
+    return (a.flags & ARG_FLAG_INVERT) ? raw == 0 : raw != 0;
+}
+
+void SCRIPTING_store(const script_call &c, int n, int32_t value)
+{
+    if ((unsigned)n >= (unsigned)c.L->argument_count) {
+        SCRIPTING_bad_argument(c, n);
+        return;
+    }
+    store_into(c.self, c.line, c.L->arguments[n], value);
+}
+
+const script_argument &SCRIPTING_raw_arg(const script_call &c, int n)
+{
+    if ((unsigned)n >= (unsigned)c.L->argument_count) return zero_argument;
+    return c.L->arguments[n];
+}
+
+void SCRIPTING_push_condition(script_call &c, bool truth, int false_line)
+{
+    if (c.condition_depth >= CONDITION_STACK_SIZE) {
+        SCRIPTING_stop_broken_script(c, "conditions nested too deeply");
+        return;
+    }
+    c.conditions[c.condition_depth++] = truth;
+    if (!truth) c.next = line_target(false_line);
+}
+
+void SCRIPTING_stop_broken_script(script_call &c, const char *reason)
+{
+    OUTPUT_message_format("Script '%s' stopped at line %d (entity %d): %s. The entity was removed from play.",
+                          script_name_of(c.self), c.line, c.self, reason);
+    c.stop = true;
+    SCRIPTING_limbo_entity(c.self);
+}
+
+bool SCRIPTING_compare(int32_t a, int code, int32_t b, bool &last_result)
+{
+    switch (code) {
+    case 0: last_result = a < b; break;
+    case 1: last_result = a <= b; break;
+    case 2: last_result = a == b; break;
+    case 3: last_result = a >= b; break;
+    case 4: last_result = a > b; break;
+    case 5: last_result = a != b; break;
+    case 6: last_result = (a & b) != 0; break;
+    case 7: last_result = (a | b) != 0; break;
+    case 8: last_result = (a & b) == 0; break;
+    case 9: last_result = a == 0 && b == 0; break;
+    default: break;
+    }
+    return last_result;
+}
+
+int32_t SCRIPTING_get_int_value(int self, int line, int argument)
+{
+    const script_argument *a = checked_argument(self, line, argument);
+    if (!a) return 0;
+    int32_t raw = 0;
+    if (!raw_value(self, line, *a, raw)) return 0;
+    int32_t value = apply_flags(raw, a->flags);
+    if (a->kind == ARG_KIND_EMPTY && !(a->flags & ARG_FLAG_IDENTITY)) report_empty_value();
+    return value;
+}
+
+bool SCRIPTING_get_bool_value(int self, int line, int argument)
+{
+    const script_argument *a = checked_argument(self, line, argument);
+    if (!a) return false;
+    int32_t raw = 0;
+    if (!raw_value(self, line, *a, raw)) raw = 0;
+    if (a->flags & ARG_FLAG_NEGATE) raw = (int32_t)(0u - (uint32_t)raw);
+    if (a->kind == ARG_KIND_EMPTY && !(a->flags & ARG_FLAG_IDENTITY)) report_empty_value();
+    return (a->flags & ARG_FLAG_INVERT) ? raw == 0 : raw != 0;
+}
+
+void SCRIPTING_put_value(int self, int line, int argument, int32_t value)
+{
+    const script_argument *a = checked_argument(self, line, argument);
+    if (a) store_into(self, line, *a, value);
+}
+
+int SCRIPTING_interpret_script(int self, int start_line)
+{
+    if (!SCRIPTING_valid_entity(self)) return 0;
+    int32_t *vars = entity[self];
+    if (start_line == -1 && vars[ev::wait_counter] >= 2) {
+        vars[ev::wait_counter]--;
+        return 0;
+    }
+    read_guard_limit_once();
+    script_call c;
+    c.self = self;
+    c.vars = vars;
+    c.stop = false;
+    c.last_value = 0;
+    c.last_comparison = false;
+    c.condition_depth = c.return_depth = c.loop_depth = c.selection_depth = 0;
+    int line;
+    if (start_line == -1) {
+        if (vars[ev::wait_counter] == 1) {
+            vars[ev::wait_counter] = 0;
+            line = vars[ev::wait_resume_line];
+        } else {
+            line = vars[ev::resume_line];
+        }
+    } else {
+        line = start_line;
+    }
+    int counted = 0;
+    for (;;) {
+        c.line = line;
+        if ((unsigned)line >= (unsigned)script_line_count) {
+            c.line = line;
+            c.L = nullptr;
+            OUTPUT_message_format("Script '%s' of entity %d tried to run line %d, which does not exist (%d lines). "
+                                  "The entity was removed from play.",
+                                  script_name_of(self), self, line, script_line_count);
+            SCRIPTING_limbo_entity(self);
+            return counted;
+        }
+        if (++counted > scripting_interpret_guard_limit) {
+            log_guard_trip(c, start_line, counted);
+            SCRIPTING_limbo_entity(self);
+            return counted;
+        }
+        scripting_kill_source_entity = self;
+        scripting_kill_source_line = line;
+        const script_line &L = scr[line];
+        c.L = &L;
+        c.next = line + 1;
+        int opcode = L.argument_count > 0 ? L.arguments[L.command_index].value : -1;
+        switch (opcode) {
+        case op::LOOP_START: vars[ev::resume_line] = line; break;
+        case op::END_FRAME: return counted;
+        case op::GOSUB_LABEL: push_subroutine(c, label_target(SCRIPTING_arg(c, 1))); break;
+        case op::GOTO_LABEL:
+            c.next = label_target(SCRIPTING_arg(c, 1));
+            c.condition_depth = c.return_depth = c.loop_depth = 0;
+            break;
+        case op::RETURN:
+            if (!pop_subroutine(c, c.next)) {
+                OUTPUT_message_format("RETURN without GOSUB in script '%s' at line %i.", script_name_of(self), line);
+                return counted;
+            }
+            break;
+        case op::IF: {
+            bool truth = SCRIPTING_compare(SCRIPTING_arg(c, 1), SCRIPTING_arg(c, 2), SCRIPTING_arg(c, 3),
+                                           c.last_comparison);
+            SCRIPTING_push_condition(c, truth, SCRIPTING_arg(c, 5));
+            break;
+        }
+        case op::IF_FLAG: {
+            int32_t flag = SCRIPTING_arg(c, 1);
+            int32_t value = (flag >= 0 && flag < flag_count) ? flag_array[flag] : 0;
+            bool truth = SCRIPTING_compare(value, SCRIPTING_arg(c, 2), SCRIPTING_arg(c, 3), c.last_comparison);
+            SCRIPTING_push_condition(c, truth, SCRIPTING_arg(c, 5));
+            break;
+        }
+        case op::GOTO_SCRIPT: c.next = script_start(c, SCRIPTING_arg(c, 1)); break;
+        case op::GOSUB_SCRIPT: push_subroutine(c, script_start(c, SCRIPTING_arg(c, 1))); break;
+        case op::FOR: command_for(c); break;
+        case op::NEXT: command_next(c); break;
+        case op::WAIT: {
+            int32_t ticks = SCRIPTING_arg(c, 1);
+            if (ticks < 1) break;
+            vars[ev::wait_counter] = ticks;
+            vars[ev::wait_resume_line] = line + 1;
+            return counted;
+        }
+        case op::ELSE:
+            if (current_condition(c)) c.next = line_target(SCRIPTING_arg(c, 1));
+            break;
+        case op::ELSE_IF: {
+            if (current_condition(c)) {
+                c.next = line_target(SCRIPTING_arg(c, 5));
+                break;
+            }
+            bool truth =
+                SCRIPTING_compare(SCRIPTING_arg(c, 1), SCRIPTING_arg(c, 2), SCRIPTING_arg(c, 3), c.last_comparison);
+            if (c.condition_depth == 0) {
+                SCRIPTING_push_condition(c, truth, SCRIPTING_arg(c, 5));
+                break;
+            }
+            c.conditions[c.condition_depth - 1] = truth;
+            if (!truth) c.next = line_target(SCRIPTING_arg(c, 5));
+            break;
+        }
+        case op::END_IF:
+            if (c.condition_depth > 0) c.condition_depth--;
+            break;
+        case op::SELECT:
+        case op::SELECT_REMEMBERED: {
+            if (c.selection_depth >= SELECTION_STACK_SIZE) {
+                SCRIPTING_stop_broken_script(c, "selections nested too deeply");
+                break;
+            }
+            c.selections[c.selection_depth++] = SCRIPTING_arg(c, 1);
+            if (opcode == op::SELECT_REMEMBERED && vars[ev::remembered_case_line] != -1) {
+                c.next = label_target(vars[ev::remembered_case_line]);
+            }
+            break;
+        }
+        case op::CASE: {
+            int32_t selected = c.selection_depth > 0 ? c.selections[c.selection_depth - 1] : 0;
+            if (c.selection_depth <= 0 || selected != SCRIPTING_arg(c, 1)) c.next = label_target(SCRIPTING_arg(c, 2));
+            break;
+        }
+        case op::CASE_REMEMBERED: {
+            int32_t selected = c.selection_depth > 0 ? c.selections[c.selection_depth - 1] : 0;
+            if (c.selection_depth > 0 && selected == SCRIPTING_arg(c, 1)) vars[ev::remembered_case_line] = line;
+            else c.next = label_target(SCRIPTING_arg(c, 2));
+            break;
+        }
+        case op::JUMP: c.next = label_target(SCRIPTING_arg(c, 1)); break;
+        case op::END_SELECT:
+            if (c.selection_depth > 0) c.selection_depth--;
+            break;
+        case op::WHILE:
+            if (L.argument_count != 2 &&
+                !SCRIPTING_compare(SCRIPTING_arg(c, 1), SCRIPTING_arg(c, 2), SCRIPTING_arg(c, 3), c.last_comparison)) {
+                c.next = label_target(SCRIPTING_arg(c, 4));
+            }
+            break;
+        case op::END_WHILE:
+            if (L.argument_count == 2) {
+                c.next = line_target(SCRIPTING_arg(c, 1));
+            } else if (SCRIPTING_compare(SCRIPTING_arg(c, 1), SCRIPTING_arg(c, 2), SCRIPTING_arg(c, 3),
+                                         c.last_comparison)) {
+                c.next = label_target(SCRIPTING_arg(c, 4));
+            }
+            break;
+        case op::STOP:
+            CONTROL_stop_and_save_active_channels("STOP encountered!");
+            OUTPUT_message_format("STOP in script '%s' at line %i.", script_name_of(self), line);
+            break;
+        // Entity event queues.
+        case op::CREATE_EVENT_QUEUE: EVENT_create_queue(self, SCRIPTING_arg(c, 1)); break;
+        case op::FREE_EVENT_QUEUE: EVENT_free_queue(self); break;
+        case op::EMPTY_EVENT_QUEUE: EVENT_empty_queue(self); break;
+        case op::ADD_EVENT: EVENT_add_event_to_queue(self, SCRIPTING_arg(c, 1), SCRIPTING_arg(c, 2)); break;
+        case op::GET_EVENT: {
+            int sender = -1;
+            int32_t priority = EVENT_get_event_from_queue(self, &sender);
+            SCRIPTING_store(c, 1, priority);
+            if (L.argument_count == 5) SCRIPTING_store(c, 2, sender);
+            break;
+        }
+        // System.
+        case op::EXIT_GAME: completely_exit_game = true; break;
+        case op::TOGGLE_DEBUG_OVERLAY: draw_debug_overlay = !draw_debug_overlay; break;
+        case op::STATE_DUMP: SCRIPTING_state_dump(); break;
+        case op::RESET_FRAME_COUNTER: frames_so_far = 0; break;
+        // Every other opcode, and 326 onwards, only continues.
+        default: break;
+        }
+        if (c.stop) return counted;
+        line = c.next;
+    }
+}

@@ -1,0 +1,45 @@
+#include "storage/savegame.h"
+
+#include <string>
+
+#include "compiler/global_param_list.h"
+#include "presentation/output.h"
+#include "script_runtime/entities.h"
+#include "script_runtime/scripting.h"
+#include "shell/main.h"
+#include "storage/file_stuff.h"
+
+bool SAVEGAME_should_output_entity_variable(int, int) { return true; }
+
+void SCRIPTING_state_dump()
+{
+    std::string name = MAIN_get_project_filename("entity_dump.txt", false);
+    FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "w");
+    if (!file) {
+        OUTPUT_message("Cannot output entity dump!");
+        return;
+    }
+    int variables = GPL_list_size("VARIABLE");
+    int guard = 0;
+    for (int e = first_processed_entity_in_list; SCRIPTING_valid_entity(e) && guard < MAX_ENTITIES;
+         e = entity[e][ev::list_next], guard++) {
+        fprintf(file, "Entity #%i = %s\n", e, GPL_get_entry_name("SCRIPTS", entity[e][ev::script]));
+        for (int v = 0; v < variables; v++) {
+            int first = -1;
+            GPL_list_extents("VARIABLE", &first, nullptr);
+            int index = GPL_get_value_by_index(first + v);
+            if (index < 0 || index >= ENTITY_VARIABLES) continue;
+            fprintf(file, "\t%s = %i\n", GPL_get_entry_name("VARIABLE", v), entity[e][index]);
+        }
+        fprintf(file, "\n");
+    }
+    fprintf(file, "Flag List:\n\n");
+    for (int f = 0; f < GPL_list_size("FLAG"); f++) {
+        int first = -1;
+        GPL_list_extents("FLAG", &first, nullptr);
+        int index = GPL_get_value_by_index(first + f);
+        int value = (index >= 0 && index < flag_count) ? flag_array[index] : 0;
+        fprintf(file, "\t%s = %i\n", GPL_get_entry_name("FLAG", f), value);
+    }
+    if (!FILE_commit_replace(file, name.c_str())) OUTPUT_message("Cannot output entity dump!");
+}
