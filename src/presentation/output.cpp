@@ -124,4 +124,6 @@ void OUTPUT_shutdown()
 
 bool OUTPUT_save_screenshot(const char *filename) { return PLATFORM_RENDERER_save_screenshot(filename); }
 
+int OUTPUT_get_sprite_width(int, int) { return 0; }
+
 void OUTPUT_text(int, int, const char *, int, int, int, int) {}

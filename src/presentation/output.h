@@ -18,6 +18,8 @@ void OUTPUT_updatescreen();
 void OUTPUT_shutdown();
 // Writes the last presented frame as a PNG; false when there is none.
 bool OUTPUT_save_screenshot(const char *filename);
+// Width in pixels of a sprite's frame; 0 when there is no such frame.
+int OUTPUT_get_sprite_width(int sprite, int frame);
 
 extern int virtual_screen_width, virtual_screen_height;
 extern int window_scale_multiplier;

@@ -8,6 +8,7 @@
 #include "input/control.h"
 #include "presentation/output.h"
 #include "script_runtime/events.h"
+#include "script_runtime/interpreter.h"
 #include "script_runtime/scripting.h"
 #include "shell/log.h"
 #include "world/tilesets.h"
@@ -127,6 +128,7 @@ void SCRIPTING_setup_everything()
     global_next_entity = -1;
     just_created_entity = -1;
     not_in_collision_phase = true;
+    completely_exit_game = false;
     flag_count = GPL_list_size("FLAG");
     flag_values.assign((size_t)flag_count, -1);
     flag_types.assign((size_t)flag_count, 0);
@@ -225,7 +227,8 @@ void SCRIPTING_limbo_entity(int e)
     if (!SCRIPTING_valid_entity(e) || entity[e][ev::alive] < 1) return;
     SCRIPTING_log_focus_kill(e);
     SCRIPTING_unlink_from_processing_list(e);
-    OBJCOLL_remove_entity(e);
+    OBCOLL_remove_from_collision_bucket(e);
+    OBCOLL_remove_from_general_area_bucket(e);
     SCRIPTING_free_entity_data(e);
     entity[e][ev::alive] = -LIMBO_TICKS;
     append_to_limbo_list(e);

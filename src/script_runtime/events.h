@@ -1,5 +1,6 @@
 #pragma once
 // Entity event queues: bounded priority queues that other entities post into.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

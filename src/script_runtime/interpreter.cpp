@@ -7,7 +7,10 @@
 #include "compiler/global_param_list.h"
 #include "input/control.h"
 #include "presentation/output.h"
+#include "script_runtime/commands.h"
 #include "script_runtime/events.h"
+#include "script_runtime/spawning.h"
+#include "geometry/math_stuff.h"
 #include "script_runtime/opcodes.h"
 #include "script_runtime/scripting.h"
 #include "shell/game.h"
@@ -27,12 +30,7 @@ void read_guard_limit_once()
     static bool read = false;
     if (read) return;
     read = true;
-    const char *text = getenv("KESTRAN_SCRIPT_INTERPRET_GUARD");
-    if (!text || !*text) return;
-    long value = strtol(text, nullptr, 10);
-    if (value < 1000) value = 1000;
-    if (value > 5000000) value = 5000000;
-    scripting_interpret_guard_limit = (int)value;
+    SCRIPTING_read_interpret_guard_setting();
 }
 
 const char *script_name_of(int e)
@@ -220,7 +218,9 @@ void command_for(script_call &c)
         SCRIPTING_stop_broken_script(c, "counted loops nested too deeply");
         return;
     }
-    int64_t stored_end = step > 0 ? (int64_t)end - 1 : (int64_t)end + 1;
+    // The loop stops before passing the end: its last value is the last one
+    // short of the end by a whole step (end - 1 or end + 1 for steps of one).
+    int64_t stored_end = (int64_t)end - (step == 0 ? 0 : step);
     if (stored_end > INT32_MAX) stored_end = INT32_MAX;
     if (stored_end < INT32_MIN) stored_end = INT32_MIN;
     c.loops[c.loop_depth++] = {c.line + 1, target, variable.value, (int32_t)stored_end, step};
@@ -256,6 +256,16 @@ void log_guard_trip(const script_call &c, int start_line, int counted)
     fprintf(stderr, "%s\n", text);
 }
 } // namespace
+
+void SCRIPTING_read_interpret_guard_setting()
+{
+    const char *text = getenv("KESTRAN_SCRIPT_INTERPRET_GUARD");
+    if (!text || !*text) return;
+    long value = strtol(text, nullptr, 10);
+    if (value < 1000) value = 1000;
+    if (value > 5000000) value = 5000000;
+    scripting_interpret_guard_limit = (int)value;
+}
 
 int32_t SCRIPTING_bad_argument(const script_call &c, int n)
 {
@@ -518,6 +528,44 @@ int SCRIPTING_interpret_script(int self, int start_line)
             CONTROL_stop_and_save_active_channels("STOP encountered!");
             OUTPUT_message_format("STOP in script '%s' at line %i.", script_name_of(self), line);
             break;
+        // Values and flags.
+        case op::LET: SCRIPTING_command_let(c); break;
+        case op::SET_FLAG: SCRIPTING_command_set_flag(c); break;
+        case op::GET_FLAG: SCRIPTING_command_get_flag(c); break;
+        case op::SET_FLAG_TO_SELF: SCRIPTING_command_set_flag_to_self(c); break;
+        case op::CYCLE: SCRIPTING_command_cycle(c); break;
+        case op::SET_TRUE: SCRIPTING_store(c, 1, 1); break;
+        case op::CLAMP: SCRIPTING_command_clamp(c); break;
+        case op::DECAY: SCRIPTING_command_decay(c); break;
+        case op::SEED_RANDOM: MATH_srand((unsigned int)SCRIPTING_arg(c, 1)); break;
+        case op::PICK: SCRIPTING_command_pick(c); break;
+        case op::OR_ALL: SCRIPTING_command_or_all(c); break;
+        case op::SEED_STREAM: MATH_seed_special_rand(SCRIPTING_arg(c, 1), SCRIPTING_arg(c, 2)); break;
+        case op::PICK_SEEDED: SCRIPTING_command_pick_seeded(c); break;
+        case op::HSL_TO_TINT: SCRIPTING_command_hsl_to_tint(c); break;
+        case op::TINT_TO_HSV: SCRIPTING_command_tint_to_hsv(c); break;
+        // Entities.
+        case op::SPAWN: SCRIPTING_command_spawn(c); break;
+        case op::SPAWN_WITH_PARAMETERS: SCRIPTING_command_spawn_with_parameters(c); break;
+        case op::KILL: SCRIPTING_command_kill(c); break;
+        case op::KILL_WHERE: SCRIPTING_command_alter_where(c, ALTER_KILL); break;
+        case op::SLEEP_WHERE: SCRIPTING_command_alter_where(c, ALTER_SLEEP); break;
+        case op::WAKE_WHERE: SCRIPTING_command_alter_where(c, ALTER_WAKE); break;
+        case op::ALTER_WHERE_VARIABLE: SCRIPTING_command_alter_where_variable(c); break;
+        case op::SLEEP_SELF: SCRIPTING_command_sleep_self(c); break;
+        case op::COUNT_WHERE: SCRIPTING_command_count_where(c); break;
+        case op::RESET_AND_SPAWN: SCRIPTING_command_reset_and_spawn(c); break;
+        case op::CLEAR_FAMILY_LINKS:
+            for (int v = ev::group; v <= ev::next_sibling; v++) vars[v] = -1;
+            break;
+        case op::SET_TEMPLATE_FROM_PREFAB: SCRIPTING_command_set_template_from_prefab(c); break;
+        case op::APPLY_PREFAB: SCRIPTING_use_prefab(SCRIPTING_arg(c, 1), self); break;
+        case op::ON_WAKE: vars[ev::wake_line] = (int32_t)((uint32_t)SCRIPTING_arg(c, 1) + 1u); break;
+        case op::ON_COLLISION: vars[ev::collision_line] = (int32_t)((uint32_t)SCRIPTING_arg(c, 2) + 1u); break;
+        case op::ON_TILE_COLLISION:
+            vars[ev::tile_collision_line] = (int32_t)((uint32_t)SCRIPTING_arg(c, 2) + 1u);
+            break;
+        case op::SET_VARIABLE_114: vars[ev::variable_114] = SCRIPTING_arg(c, 1); break;
         // Entity event queues.
         case op::CREATE_EVENT_QUEUE: EVENT_create_queue(self, SCRIPTING_arg(c, 1)); break;
         case op::FREE_EVENT_QUEUE: EVENT_free_queue(self); break;

@@ -45,6 +45,9 @@ struct script_call {
 };
 
 int SCRIPTING_interpret_script(int entity_id, int start_line);
+// Reads KESTRAN_SCRIPT_INTERPRET_GUARD (clamped to 1000..5000000); the first
+// interpreter call of a run does this once.
+void SCRIPTING_read_interpret_guard_setting();
 int32_t SCRIPTING_get_int_value(int entity_id, int line, int argument);
 bool SCRIPTING_get_bool_value(int entity_id, int line, int argument);
 void SCRIPTING_put_value(int entity_id, int line, int argument, int32_t value);

@@ -4,8 +4,8 @@
 #include <vector>
 
 extern int free_entities, used_entities, limboed_entities, lost_entities;
-extern int scripting_total_process_count, scripting_drawn_process_count, scripting_alive_process_count,
-    scripting_script_line_count;
+// Per-tick counters of the processing loop.
+extern int total_process_counter, alive_process_counter, script_lines_executed, drawn_process_counter;
 extern int flag_count;
 extern int *flag_array;
 extern int *flag_type;

@@ -1,6 +1,7 @@
 #pragma once
 // Windows: screen rectangles that show a rectangle of the world, and the
 // per-tick draw queues that sort entities into them (by y, then draw order).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -252,10 +252,10 @@ void MAIN_build_debug_overlay(std::vector<MAIN_overlay_line> &lines, int entitie
         snprintf(text, sizeof text, format, value);
         lines.push_back({x, y, text, r, g, b});
     };
-    add(0, 0, 255, 255, 255, "Total process count : %i", scripting_total_process_count);
-    add(0, 8, 255, 255, 0, "Drawn process count : %i", scripting_drawn_process_count);
-    add(0, 16, 0, 255, 255, "Alive process count : %i", scripting_alive_process_count);
-    add(0, 24, 0, 255, 0, "Script line process count : %i", scripting_script_line_count);
+    add(0, 0, 255, 255, 255, "Total process count : %i", total_process_counter);
+    add(0, 8, 255, 255, 0, "Drawn process count : %i", drawn_process_counter);
+    add(0, 16, 0, 255, 255, "Alive process count : %i", alive_process_counter);
+    add(0, 24, 0, 255, 0, "Script line process count : %i", script_lines_executed);
     add(0, 40, 255, 255, 0, "Free Entities : %i", free_entities);
     add(0, 48, 0, 255, 255, "Used Entities : %i", used_entities);
     add(0, 56, 0, 255, 0, "Limbo'd Entities : %i", limboed_entities);
@@ -263,8 +263,8 @@ void MAIN_build_debug_overlay(std::vector<MAIN_overlay_line> &lines, int entitie
     add(0, 72, 255, 0, 0, "Total Entities : %i", free_entities + used_entities + limboed_entities);
     add(0, 80, 0, 255, 255, "Persistant Channels : %i", SOUND_count_persistent_channels());
     add(0, 88, 0, 255, 0, "Fader Channels : %i", SOUND_count_fader_channels());
-    add(0, 96, 0, 255, 0, "Collision Count : %i", object_collision_entity_count);
-    add(0, 104, 0, 255, 0, "Actual Collision Count : %i", object_collision_pair_tests);
+    add(0, 96, 0, 255, 0, "Collision Count : %i", collision_entity_count);
+    add(0, 104, 0, 255, 0, "Actual Collision Count : %i", collision_actual_count);
     add(0, 112, 0, 255, 0, "Total Entities Drawn : %i", entities_drawn);
     std::vector<int> per_script;
     SCRIPTING_count_entities_per_script(per_script);

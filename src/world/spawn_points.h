@@ -1,6 +1,7 @@
 #pragma once
 // Spawn points: named, typed positions on a tilemap that start a script, in
 // families whose entities are linked the same way.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

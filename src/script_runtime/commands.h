@@ -1,0 +1,48 @@
+#pragma once
+// The commands beyond control flow, grouped by file; the interpreter's one
+// switch calls them. Each reads its arguments from the call, may store
+// results, may change where execution continues (c.next) or end the call
+// (c.stop).
+#include "script_runtime/interpreter.h"
+
+// Values and flags (commands_values.cpp).
+void SCRIPTING_command_let(script_call &c);
+void SCRIPTING_command_set_flag(script_call &c);
+void SCRIPTING_command_get_flag(script_call &c);
+void SCRIPTING_command_set_flag_to_self(script_call &c);
+void SCRIPTING_command_cycle(script_call &c);
+void SCRIPTING_command_clamp(script_call &c);
+void SCRIPTING_command_decay(script_call &c);
+void SCRIPTING_command_pick(script_call &c);
+void SCRIPTING_command_pick_seeded(script_call &c);
+void SCRIPTING_command_or_all(script_call &c);
+void SCRIPTING_command_hsl_to_tint(script_call &c);
+void SCRIPTING_command_tint_to_hsv(script_call &c);
+
+// The value of LET's operation number for one to three operands; false when
+// the form has no such operation (the previous result then stands).
+bool SCRIPTING_let_function(int self, int op, int32_t x, int32_t &result);
+bool SCRIPTING_let_binary(int op, int32_t a, int32_t b, int32_t &result);
+bool SCRIPTING_let_two_operands(int op, int32_t p, int32_t q, int32_t &result);
+bool SCRIPTING_let_three_operands(int op, int32_t p, int32_t q, int32_t r, int32_t &result);
+// The bounds suffix of LET: one pair (pairs 1) or two (pairs 2).
+int32_t SCRIPTING_apply_bounds(int32_t v, int pairs, int32_t j, int32_t b1, int32_t i, int32_t b2);
+
+// Entities (commands_entities.cpp).
+void SCRIPTING_command_spawn(script_call &c);
+void SCRIPTING_command_spawn_with_parameters(script_call &c);
+void SCRIPTING_command_kill(script_call &c);
+void SCRIPTING_command_alter_where(script_call &c, int mode);
+void SCRIPTING_command_alter_where_variable(script_call &c);
+void SCRIPTING_command_sleep_self(script_call &c);
+void SCRIPTING_command_count_where(script_call &c);
+void SCRIPTING_command_reset_and_spawn(script_call &c);
+void SCRIPTING_command_set_template_from_prefab(script_call &c);
+
+// Selection by criteria over the processing list. Both return the entity
+// the processing loop continues with: -2 when the caller's successor
+// survived, else the first survivor after it, or -1.
+int SCRIPTING_alter_entities_by_criteria(int criterion, int a, int caller, int mode);
+int SCRIPTING_alter_entities_by_criteria_new(int caller, int mode, int variable, int code, int value);
+int SCRIPTING_count_matching_entities(int variable, int code, int value, int restrict_to_marked);
+extern unsigned char entity_search_inclusion[MAX_ENTITIES];

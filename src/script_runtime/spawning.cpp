@@ -1,0 +1,605 @@
+#include "script_runtime/spawning.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "compiler/global_param_list.h"
+#include "compiler/textfiles.h"
+#include "presentation/output.h"
+#include "presentation/window_contents.h"
+#include "script_runtime/entities.h"
+#include "script_runtime/script_file.h"
+#include "script_runtime/scripting.h"
+#include "script_runtime/windows.h"
+#include "shell/game.h"
+#include "shell/log.h"
+#include "shell/main.h"
+#include "storage/file_stuff.h"
+#include "storage/hiscores.h"
+#include "storage/string_stuff.h"
+#include "world/roomzones.h"
+#include "world/spawn_points.h"
+
+std::vector<prefab_record> prefab_space;
+int number_of_prefabs_loaded = 0;
+
+namespace {
+bool live(int e) { return SCRIPTING_valid_entity(e) && entity[e][ev::alive] > 0; }
+
+void place_in_processing_list(int e, int spawner, int placement, int reference)
+{
+    if (!SCRIPTING_valid_entity(first_processed_entity_in_list)) {
+        entity[e][ev::list_previous] = entity[e][ev::list_next] = -1;
+        first_processed_entity_in_list = last_processed_entity_in_list = e;
+        return;
+    }
+    // Only entities on the processing list can be neighbours.
+    bool spawner_listed = live(spawner);
+    bool reference_listed = live(reference);
+    switch (placement) {
+    case PLACE_HEAD: SCRIPTING_prepend_to_processing_list(e); break;
+    case PLACE_BEFORE_SPAWNER:
+        if (spawner_listed && SCRIPTING_valid_entity(entity[spawner][ev::list_previous])) {
+            SCRIPTING_insert_into_processing_list_after(e, entity[spawner][ev::list_previous]);
+        } else {
+            SCRIPTING_prepend_to_processing_list(e);
+        }
+        break;
+    case PLACE_AFTER_SPAWNER:
+        if (spawner_listed) SCRIPTING_insert_into_processing_list_after(e, spawner);
+        else SCRIPTING_append_to_processing_list(e);
+        global_next_entity = e;
+        break;
+    case PLACE_BEFORE_REFERENCE:
+        if (reference_listed && SCRIPTING_valid_entity(entity[reference][ev::list_previous])) {
+            SCRIPTING_insert_into_processing_list_after(e, entity[reference][ev::list_previous]);
+        } else if (reference_listed) {
+            SCRIPTING_prepend_to_processing_list(e);
+        } else {
+            SCRIPTING_append_to_processing_list(e);
+        }
+        if (spawner_listed && entity[spawner][ev::list_next] == e) global_next_entity = e;
+        break;
+    case PLACE_AFTER_REFERENCE:
+        if (reference_listed) SCRIPTING_insert_into_processing_list_after(e, reference);
+        else SCRIPTING_append_to_processing_list(e);
+        if (spawner_listed && entity[spawner][ev::list_next] == e) global_next_entity = e;
+        break;
+    default: SCRIPTING_append_to_processing_list(e); break;
+    }
+}
+
+const char *script_name(int script)
+{
+    const char *name = GPL_get_entry_name("SCRIPTS", script);
+    return (name && *name) ? name : "UNSET";
+}
+
+bool focus_script(int script)
+{
+    static const char *const focus[] = {"START_GAME", "MAIN_GAME_CONTROLLER", "CHOOSE_KESTRAN_START_POSITION",
+                                        "GET_READY_SCREEN", "GAME_WINDOW_HANDLER", "KESTRAN"};
+    if (!output_debug_information) return false;
+    const char *name = script_name(script);
+    for (const char *f : focus) {
+        if (strcmp(name, f) == 0) return true;
+    }
+    return false;
+}
+
+int text_length(const char *text) { return text ? (int)strlen(text) : 0; }
+
+// The chosen part of a text: from start, at most count characters (-1 = all).
+std::string text_part(const char *text, int start, int count)
+{
+    std::string whole = text ? text : "";
+    if (start < 0) start = 0;
+    if ((size_t)start >= whole.size()) return "";
+    std::string part = whole.substr((size_t)start);
+    if (count >= 0 && (size_t)count < part.size()) part.resize((size_t)count);
+    return part;
+}
+
+int glyph_width(int font, unsigned char c) { return OUTPUT_get_sprite_width(font, (int)c - 32); }
+
+int row_width(const std::string &text, int dx, int font)
+{
+    int64_t length = (int64_t)text.size();
+    if (font == -1) return (int)(dx * length);
+    int64_t width = 0;
+    for (unsigned char c : text) width += glyph_width(font, c);
+    if (length > 0) width += (int64_t)dx * (length - 1);
+    return (int)width;
+}
+
+void align_start(const std::string &text, int align, int dx, int dy, int font, int &x, int &y)
+{
+    int width = row_width(text, dx, font);
+    int start_x = x;
+    if (align & ALIGN_RIGHT) start_x -= width;
+    if (align & ALIGN_CENTRE) start_x -= width / 2;
+    x = start_x;
+    if (align & ALIGN_MIDDLE) y -= dy * (int)text.size() / 2;
+}
+} // namespace
+
+int SCRIPTING_spawn_entity(int spawner, int script, int dx, int dy, int placement, int reference)
+{
+    if (script < 0 || script >= script_count) {
+        MAIN_add_to_log_format("Invalid spawn script index (%d) requested by entity %d.", script, spawner);
+        return -1;
+    }
+    int e = SCRIPTING_take_free_slot();
+    if (e < 0) return -1;
+    int32_t *child = entity[e];
+    bool has_spawner = SCRIPTING_valid_entity(spawner);
+    if (has_spawner) {
+        int32_t *parent = entity[spawner];
+        if (parent[ev::last_child] != -1) {
+            child[ev::previous_sibling] = parent[ev::last_child];
+            if (SCRIPTING_valid_entity(parent[ev::last_child])) entity[parent[ev::last_child]][ev::next_sibling] = e;
+        }
+        if (parent[ev::first_child] == -1) parent[ev::first_child] = e;
+        parent[ev::last_child] = e;
+        child[ev::parent] = spawner;
+        child[ev::group] = parent[ev::group];
+        child[ev::window] = parent[ev::window];
+    }
+    place_in_processing_list(e, spawner, placement, reference);
+    child[ev::alive] = (placement == PLACE_AFTER_SPAWNER && not_in_collision_phase) ? ALIVE_RUNNING : ALIVE_NEW;
+    child[ev::resume_line] = scr_lookup[script];
+    int32_t base_x = has_spawner ? entity[spawner][ev::x] : 0, base_y = has_spawner ? entity[spawner][ev::y] : 0;
+    child[ev::x] = child[ev::fine_x] = (int32_t)((uint32_t)base_x + (uint32_t)dx);
+    child[ev::y] = child[ev::fine_y] = (int32_t)((uint32_t)base_y + (uint32_t)dy);
+    child[ev::script] = script;
+    child[ev::draw_order] = has_spawner ? entity[spawner][ev::draw_order] : 0;
+    if (focus_script(script)) {
+        MAIN_add_to_log_format("FOCUS_SPAWN child=%d(%s) caller=%d(%s) frame=%d", e, script_name(script), spawner,
+                               has_spawner ? script_name(entity[spawner][ev::script]) : "UNSET", frames_so_far);
+    }
+    return e;
+}
+
+int SCRIPTING_spawn_entity_by_name(const char *name, int x, int y, int p1, int p2, int p3)
+{
+    int script = GPL_find_word_value("SCRIPTS", name);
+    if (script < 0 || script >= script_count) {
+        MAIN_add_to_log_format("Invalid top-level spawn script '%s' (index %d).", name, script);
+        return 0;
+    }
+    int e = SCRIPTING_take_free_slot();
+    if (e < 0) {
+        e = just_created_entity;
+        if (!SCRIPTING_valid_entity(e)) return 0;
+        memcpy(entity[e], reset_entity, sizeof reset_entity);
+        entity[e][ev::id] = e;
+    }
+    int32_t *self = entity[e];
+    self[ev::list_previous] = self[ev::list_next] = -1;
+    first_processed_entity_in_list = last_processed_entity_in_list = e;
+    self[ev::alive] = ALIVE_RUNNING;
+    self[ev::script] = script;
+    self[ev::resume_line] = scr_lookup[script];
+    self[ev::draw_order] = 0;
+    self[ev::x] = x;
+    self[ev::y] = y;
+    self[ev::top_level_parameter_1] = p1;
+    self[ev::top_level_parameter_2] = p2;
+    self[ev::top_level_parameter_3] = p3;
+    if (focus_script(script)) {
+        MAIN_add_to_log_format("FOCUS_TOPLEVEL entity=%d(%s) frame=%d", e, script_name(script), frames_so_far);
+    }
+    return 0;
+}
+
+void SCRIPTING_spawn_shutdown_entity()
+{
+    int script = GPL_find_word_value("SCRIPTS", "SHUTDOWN");
+    SCRIPTING_spawn_entity(first_processed_entity_in_list, script, 0, 0, PLACE_HEAD, -1);
+}
+
+int SCRIPTING_reset_entities_and_spawn(int caller, int script)
+{
+    int32_t x = SCRIPTING_valid_entity(caller) ? entity[caller][ev::x] : 0;
+    int32_t y = SCRIPTING_valid_entity(caller) ? entity[caller][ev::y] : 0;
+    for (int e = 0; e < MAX_ENTITIES; e++) {
+        SCRIPTING_free_entity_data(e);
+        memcpy(entity[e], reset_entity, sizeof reset_entity);
+        entity[e][ev::id] = e;
+        entity[e][ev::alive] = ALIVE_FREE;
+        entity[e][ev::list_previous] = e - 1;
+        entity[e][ev::list_next] = e + 1 < MAX_ENTITIES ? e + 1 : -1;
+    }
+    first_dead_entity_in_list = 0;
+    last_dead_entity_in_list = MAX_ENTITIES - 1;
+    first_processed_entity_in_list = last_processed_entity_in_list = -1;
+    first_limbo_entity_in_list = last_limbo_entity_in_list = -1;
+    global_next_entity = -1;
+    for (int w = 0; w < number_of_windows; w++) {
+        if (window_details[(size_t)w].active) OUTPUT_blank_window_contents(w);
+    }
+    if (script < 0 || script >= script_count) {
+        MAIN_add_to_log_format("Invalid top-level spawn script '%s' (index %d).", script_name(script), script);
+        return -1;
+    }
+    SCRIPTING_spawn_entity_by_name(GPL_get_entry_name("SCRIPTS", script), x, y, 0, 0, 0);
+    return first_processed_entity_in_list;
+}
+
+int SCRIPTING_spawn_entities_from_word(bool keep_spaces, int tag, const char *text, int spawner, int script,
+                                       int placement, int x, int y, int dx, int dy, int start, int count, int font)
+{
+    std::string part = text_part(text, start, count);
+    int spawned = 0;
+    for (size_t k = 0; k < part.size(); k++) {
+        unsigned char c = (unsigned char)part[k];
+        if (c != ' ' || keep_spaces) {
+            int e = SCRIPTING_spawn_entity(spawner, script, x, y, placement, -1);
+            if (e < 0) break;
+            entity[e][ev::frame] = (int)c - 32;
+            entity[e][ev::spawn_parameters] = (int32_t)k;
+            entity[e][ev::spawn_parameters + 1] = tag;
+            entity[e][ev::spawn_parameters + 2] = (int32_t)part.size();
+            spawned++;
+        }
+        x += dx;
+        y += dy;
+        if (font != -1) x += glyph_width(font, c);
+    }
+    return spawned;
+}
+
+int SCRIPTING_spawn_aligned_row(bool keep_spaces, int tag, const char *text, int spawner, int script, int placement,
+                                int align, int x, int y, int dx, int dy, int font)
+{
+    std::string row = text ? text : "";
+    align_start(row, align, dx, dy, font, x, y);
+    return SCRIPTING_spawn_entities_from_word(keep_spaces, tag, row.c_str(), spawner, script, placement, x, y, dx, dy,
+                                              0, -1, font);
+}
+
+int SCRIPTING_spawn_entities_from_text(bool keep_spaces, int tag, int spawner, int script, int line, int placement,
+                                       int align, int x, int y, int dx, int dy, int start, int count, int font)
+{
+    const char *text = TEXTFILE_get_text_line(line);
+    if (!text) return 0;
+    std::string part = text_part(text, start, count);
+    return SCRIPTING_spawn_aligned_row(keep_spaces, tag, part.c_str(), spawner, script, placement, align, x, y, dx, dy,
+                                       font);
+}
+
+int SCRIPTING_spawn_entities_from_hiscore_name(bool keep_spaces, int tag, int spawner, int script, int table,
+                                               int position, int placement, int align, int x, int y, int dx, int dy,
+                                               int font)
+{
+    const char *name = HISCORE_get_hiscore_name(table, position);
+    if (!name) {
+        OUTPUT_message("No returned name due to inaccurate hiscore table information");
+        return 0;
+    }
+    return SCRIPTING_spawn_aligned_row(keep_spaces, tag, name, spawner, script, placement, align, x, y, dx, dy, font);
+}
+
+int SCRIPTING_spawn_entities_from_hiscore_score(bool keep_spaces, int tag, int spawner, int script, int table,
+                                                int position, bool zero_padded, int placement, int align, int x, int y,
+                                                int dx, int dy, int font)
+{
+    std::string score = HISCORE_get_hiscore_score(table, position, zero_padded);
+    return SCRIPTING_spawn_aligned_row(keep_spaces, tag, score.c_str(), spawner, script, placement, align, x, y, dx,
+                                       dy, font);
+}
+
+int SCRIPTING_spawn_entities_from_hiscore(bool keep_spaces, int tag, int spawner, int script, int table, int position,
+                                          bool zero_padded, bool name_first, int gap, int placement, int align, int x,
+                                          int y, int dx, int dy, int start, int font)
+{
+    (void)font;
+    std::string text = text_part(
+        HISCORE_get_hiscore_name_and_score(table, position, zero_padded, name_first, gap).c_str(), start, -1);
+    align_start(text, align, dx, dy, -1, x, y);
+    return SCRIPTING_spawn_entities_from_word(keep_spaces, tag, text.c_str(), spawner, script, placement, x, y, dx, dy,
+                                              0, -1, -1);
+}
+
+int SCRIPTING_spawn_entities_from_number(int tag, int spawner, int script, int number, int width, bool zero_pad,
+                                         int placement, int align, int x, int y, int dx, int dy)
+{
+    std::string digits = STRING_get_number_as_string(number, width, zero_pad);
+    return SCRIPTING_spawn_aligned_row(false, tag, digits.c_str(), spawner, script, placement, align, x, y, dx, dy,
+                                       -1);
+}
+
+void SCRIPTING_overwrite_entities_from_text(bool, int first, int line, int start, int count)
+{
+    const char *text = TEXTFILE_get_text_line(line);
+    if (!text) return;
+    std::string part = count == -1 ? std::string(text) : text_part(text, start, count);
+    if (count != -1 && start >= text_length(text)) return;
+    int e = first;
+    for (size_t k = 0; k < part.size() && SCRIPTING_valid_entity(e) && k < (size_t)MAX_ENTITIES; k++) {
+        entity[e][ev::frame] = (int)(unsigned char)part[k] - 32;
+        e = entity[e][ev::next_sibling];
+    }
+}
+
+int SCRIPTING_spawn_entity_from_spawn_point(int map, int point, int script, int x, int y, int placement, int spawner)
+{
+    if (script < 0 || script >= script_count) {
+        MAIN_add_to_log_format("Invalid spawn-point script index (%d) at map %d spawn %d.", script, map, point);
+        return -1;
+    }
+    int e = SCRIPTING_take_free_slot();
+    if (e < 0) return -1;
+    if (placement < PLACE_HEAD || placement > PLACE_TAIL) placement = PLACE_TAIL;
+    place_in_processing_list(e, spawner, placement, -1);
+    int32_t *self = entity[e];
+    bool has_spawner = SCRIPTING_valid_entity(spawner);
+    self[ev::alive] = ALIVE_NEW;
+    self[ev::origin_spawn_point] = point;
+    self[ev::origin_map] = map;
+    self[ev::group] = has_spawner ? entity[spawner][ev::group] : 0;
+    self[ev::window] = has_spawner ? entity[spawner][ev::window] : 0;
+    self[ev::resume_line] = scr_lookup[script];
+    self[ev::script] = script;
+    self[ev::x] = self[ev::fine_x] = x;
+    self[ev::y] = self[ev::fine_y] = y;
+    self[ev::draw_order] = has_spawner ? entity[spawner][ev::draw_order] : 0;
+    return e;
+}
+
+int SCRIPTING_recursively_spawn_from_spawn_points(int map, int point, int spawner, int placement)
+{
+    int count = 0;
+    spawn_point *points = SPAWNPOINTS_get_list(map, &count);
+    if (!points || point < 0 || point >= count) return -1;
+    spawn_point &p = points[point];
+    p.spawn_pass = frames_so_far;
+    int e = SCRIPTING_spawn_entity_from_spawn_point(map, point, p.script, p.x, p.y, placement, spawner);
+    p.spawned_entity = e;
+    if (e < 0) return -1;
+    for (const spawn_point_parameter &parameter : p.parameters) {
+        if (parameter.variable >= 0 && parameter.variable < ENTITY_VARIABLES) {
+            entity[e][parameter.variable] = parameter.value;
+        }
+    }
+    struct relative {
+        int32_t spawn_point::*link;
+        int placement;
+    };
+    const relative relatives[4] = {{&spawn_point::parent, PLACE_BEFORE_SPAWNER},
+                                   {&spawn_point::first_child, PLACE_AFTER_SPAWNER},
+                                   {&spawn_point::next_sibling, PLACE_AFTER_SPAWNER},
+                                   {&spawn_point::previous_sibling, PLACE_BEFORE_SPAWNER}};
+    for (int r = 0; r < 4; r++) {
+        // The list may have been re-read; index through it again.
+        points = SPAWNPOINTS_get_list(map, &count);
+        int linked = points[point].*relatives[r].link;
+        if (linked < 0 || linked >= count) continue;
+        int other = points[linked].spawn_pass == frames_so_far
+                        ? points[linked].spawned_entity
+                        : SCRIPTING_recursively_spawn_from_spawn_points(map, linked, e, relatives[r].placement);
+        if (!SCRIPTING_valid_entity(other)) break;
+        switch (r) {
+        case 0:
+            entity[e][ev::parent] = other;
+            entity[other][ev::first_child] = entity[other][ev::last_child] = e;
+            break;
+        case 1:
+            entity[other][ev::parent] = e;
+            entity[e][ev::first_child] = entity[e][ev::last_child] = other;
+            break;
+        case 2:
+            entity[e][ev::next_sibling] = other;
+            entity[other][ev::previous_sibling] = e;
+            break;
+        default:
+            entity[e][ev::previous_sibling] = other;
+            entity[other][ev::next_sibling] = e;
+            break;
+        }
+    }
+    return e;
+}
+
+int SCRIPTING_spawn_all_points_in_zone(int map, int zone, int spawner, int placement, int type)
+{
+    int zone_count = 0;
+    room_zone *zones = ROOMZONES_get_list(map, &zone_count);
+    if (!zones || zone < 0 || zone >= zone_count) return -1;
+    int last = -1;
+    std::vector<int32_t> list = zones[zone].spawn_point_list;
+    for (int32_t point : list) {
+        int count = 0;
+        spawn_point *points = SPAWNPOINTS_get_list(map, &count);
+        if (!points || point < 0 || point >= count) continue;
+        if (points[point].type != type || points[point].spawn_pass == frames_so_far) continue;
+        int e = SCRIPTING_recursively_spawn_from_spawn_points(map, point, spawner, placement);
+        if (e >= 0) last = e;
+    }
+    if (SCRIPTING_valid_entity(spawner) && last >= 0) entity[spawner][ev::last_child] = last;
+    return last;
+}
+
+int SCRIPTING_get_zone_number_of_type_at_point(int map, int x, int y, int type)
+{
+    int count = 0;
+    room_zone *zones = ROOMZONES_get_list(map, &count);
+    // The first zone in zone order that holds the point: the localised lists
+    // keep zone order, so a full scan gives the same answer.
+    for (int z = 0; zones && z < count; z++) {
+        const room_zone &zone = zones[z];
+        if (zone.type != type) continue;
+        if (x >= zone.pixel_x && x < (int64_t)zone.pixel_x + zone.pixel_width && y >= zone.pixel_y &&
+            y < (int64_t)zone.pixel_y + zone.pixel_height) {
+            return z;
+        }
+    }
+    return -1;
+}
+
+void SCRIPTING_use_prefab(int prefab, int e)
+{
+    if (prefab < 0 || prefab >= number_of_prefabs_loaded || !SCRIPTING_valid_entity(e)) return;
+    const prefab_record &record = prefab_space[(size_t)prefab];
+    for (size_t i = 0; i < record.variables.size(); i++) {
+        int32_t variable = record.variables[i];
+        if (variable >= 0 && variable < ENTITY_VARIABLES) entity[e][variable] = record.values[i];
+    }
+}
+
+void SCRIPTING_set_template_from_prefab(int prefab)
+{
+    if (prefab < 0 || prefab >= number_of_prefabs_loaded) return;
+    const prefab_record &record = prefab_space[(size_t)prefab];
+    for (size_t i = 0; i < record.variables.size(); i++) {
+        int32_t variable = record.variables[i];
+        if (variable >= 0 && variable < ENTITY_VARIABLES) reset_entity[variable] = record.values[i];
+    }
+}
+
+void SCRIPTING_free_prefabs()
+{
+    prefab_space.clear();
+    number_of_prefabs_loaded = 0;
+}
+
+void SCRIPTING_load_prefab(const char *path, int index)
+{
+    if (index < 0 || index >= number_of_prefabs_loaded) return;
+    prefab_record &record = prefab_space[(size_t)index];
+    record.variables.clear();
+    record.values.clear();
+    FILE *file = FILE_open_project_read_case_fallback(path);
+    if (!file) {
+        MAIN_add_to_log("Missing prefab file; using empty prefab.");
+        return;
+    }
+    char line[512];
+    bool started = false;
+    int line_number = 0;
+    bool warned_full = false;
+    while (fgets(line, sizeof line, file)) {
+        line_number++;
+        if (!started) {
+            started = strstr(line, "#START") != nullptr;
+            continue;
+        }
+        if (strstr(line, "#END")) break;
+        char *cursor = line;
+        size_t name_length = strcspn(cursor, " \t\r\n|");
+        if (name_length == 0) continue;
+        char name[GPL_NAME_SIZE];
+        if (name_length >= sizeof name) {
+            OUTPUT_message_format("Prefab file '%s' line %d: the variable name is too long.", path, line_number);
+            continue;
+        }
+        memcpy(name, cursor, name_length);
+        name[name_length] = '\0';
+        cursor += name_length;
+        int64_t sum = 0;
+        int tokens = 0;
+        for (char *token = strtok(cursor, ",\t\r\n| "); token; token = strtok(nullptr, ",\t\r\n| ")) {
+            if (STRING_is_it_a_number(token)) sum += strtol(token, nullptr, 10);
+            else sum += GPL_find_word_value("CONSTANT", token);
+            tokens++;
+        }
+        if (tokens == 0) continue;
+        int variable = GPL_find_word_value("VARIABLE", name);
+        if (variable < 0 || variable >= ENTITY_VARIABLES) {
+            OUTPUT_message_format("Prefab file '%s' line %d: '%s' is not a variable; the line is skipped.", path,
+                                  line_number, name);
+            continue;
+        }
+        if ((int)record.variables.size() >= PREFAB_MAX_PAIRS) {
+            if (!warned_full) {
+                OUTPUT_message_format("Prefab file '%s' line %d: a prefab holds at most %d settings; the rest are "
+                                      "skipped.",
+                                      path, line_number, PREFAB_MAX_PAIRS);
+                warned_full = true;
+            }
+            continue;
+        }
+        record.variables.push_back(variable);
+        record.values.push_back((int32_t)sum);
+    }
+    fclose(file);
+}
+
+void SCRIPTING_load_prefabs()
+{
+    SCRIPTING_free_prefabs();
+    int count = GPL_list_size("PREFABS");
+    if (count <= 0) return;
+    prefab_space.resize((size_t)count);
+    number_of_prefabs_loaded = count;
+    const char *extension = GPL_what_is_list_extension("PREFABS");
+    for (int i = 0; i < count; i++) {
+        std::string word = GPL_get_entry_name("PREFABS", i);
+        if (!FILE_is_safe_relative_path(word.c_str()) || word.find_first_of("/\\") != std::string::npos) {
+            OUTPUT_message_format("Prefab name '%s' is not a plain file name; using an empty prefab.", word.c_str());
+            continue;
+        }
+        char path[512];
+        FILE_append_filename(path, "prefabs", (word + (extension ? extension : "")).c_str(), sizeof path);
+        SCRIPTING_load_prefab(path, i);
+    }
+}
+
+bool SCRIPTING_save_compiled_prefabs()
+{
+    std::string name = MAIN_get_project_filename("prefabs.dat", false);
+    FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "wb");
+    if (!file) return false;
+    bool ok = true;
+    auto put = [&](int32_t value) { ok = ok && fwrite(&value, sizeof value, 1, file) == 1; };
+    put(number_of_prefabs_loaded);
+    for (const prefab_record &record : prefab_space) {
+        put((int32_t)record.variables.size());
+        for (int pad = 0; pad < 5; pad++) put(0);
+    }
+    for (const prefab_record &record : prefab_space) {
+        for (int32_t v : record.variables) put(v);
+        for (int32_t v : record.values) put(v);
+    }
+    return FILE_commit_replace(file, name.c_str(), ok);
+}
+
+bool SCRIPTING_load_compiled_prefabs()
+{
+    FILE *file = FILE_open_project_case_fallback("prefabs.dat", "rb");
+    if (!file) return false;
+    fseek(file, 0, SEEK_END);
+    long size = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    auto get = [&](int32_t &value) { return fread(&value, sizeof value, 1, file) == 1; };
+    int32_t count = 0;
+    bool ok = get(count) && count >= 0 && (int64_t)count * 24 + 4 <= size;
+    std::vector<prefab_record> loaded;
+    std::vector<int32_t> pairs;
+    int64_t needed = 4 + (int64_t)count * 24;
+    for (int32_t i = 0; ok && i < count; i++) {
+        int32_t pair_count = 0, ignored = 0;
+        ok = get(pair_count) && pair_count >= 0 && pair_count <= PREFAB_MAX_PAIRS;
+        for (int pad = 0; ok && pad < 5; pad++) ok = get(ignored);
+        pairs.push_back(pair_count);
+        needed += (int64_t)pair_count * 8;
+    }
+    ok = ok && needed <= size;
+    for (int32_t i = 0; ok && i < count; i++) {
+        prefab_record record;
+        record.variables.resize((size_t)pairs[(size_t)i]);
+        record.values.resize((size_t)pairs[(size_t)i]);
+        for (int32_t &v : record.variables) ok = ok && get(v);
+        for (int32_t &v : record.values) ok = ok && get(v);
+        loaded.push_back(std::move(record));
+    }
+    fclose(file);
+    if (!ok) {
+        OUTPUT_message("The compiled prefab file 'prefabs.dat' is damaged; prefabs are loaded from their text files.");
+        return false;
+    }
+    prefab_space = std::move(loaded);
+    number_of_prefabs_loaded = count;
+    return true;
+}
