@@ -2,6 +2,8 @@
 
 #include "input/platform_input.h"
 
+int demo_file_index = 0;
+
 namespace {
 bool key_down[115];
 bool key_was_down[115];
@@ -30,3 +32,5 @@ bool CONTROL_key_hit(int code)
 }
 
 void CONTROL_stop_and_save_active_channels(const char *) {}
+
+void CONTROL_define_control_from_config(const char *) {}

@@ -7,3 +7,9 @@ void CONTROL_update_all_input();
 bool CONTROL_key_hit(int code);
 // Stops input recording or playback and saves it under the given reason.
 void CONTROL_stop_and_save_active_channels(const char *reason);
+
+// The index of the next demo file, kept in config.txt as "#NEXT DEMO INDEX = ".
+extern int demo_file_index;
+// Binds a player button from the text after "#PLAYER_INPUT " of a config.txt
+// line (upper case). Minimal until player buttons exist: the line is ignored.
+void CONTROL_define_control_from_config(const char *text);
