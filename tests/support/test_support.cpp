@@ -96,3 +96,27 @@ run_result run_kestran(const std::vector<std::string> &arguments, const std::str
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
 }
+
+void write_word_lists(const std::string &folder, const std::vector<word_list_spec> &lists)
+{
+    std::string text;
+    size_t total = 0;
+    for (const word_list_spec &list : lists) {
+        text += "#PARAMETER LIST NAME = " + list.name + "\n";
+        if (!list.extension.empty()) text += "#PARAMETER LIST EXTENSION = " + list.extension + "\n";
+        text += "#PARAMETER LIST SIZE = " + std::to_string(list.words.size()) + "\n";
+        for (size_t i = 0; i < list.words.size(); i++) text += list.words[i] + " = " + std::to_string(i) + "\n";
+        text += "\n";
+        total += list.words.size();
+    }
+    text += "#END_OF_PARAMETER_LIST\n";
+    write_file(folder + "/global_parameter_list.txt", text);
+    write_file(folder + "/gpl_list_size.txt", std::to_string(total) + "\n");
+}
+
+word_list_spec numbered_variable_list()
+{
+    word_list_spec list{"VARIABLE", {}, ""};
+    for (int i = 0; i < 272; i++) list.words.push_back("V" + std::to_string(i));
+    return list;
+}

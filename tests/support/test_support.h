@@ -36,3 +36,14 @@ std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &contents);
 // Copies a fixture folder from tests/fixtures into a destination folder.
 void copy_fixture(const std::string &fixture, const std::string &destination);
+
+// Word lists written in the engine's list file format into a folder
+// ("global_parameter_list.txt" and "gpl_list_size.txt").
+struct word_list_spec {
+    std::string name;
+    std::vector<std::string> words; // values are the positions 0, 1, 2, ...
+    std::string extension;
+};
+void write_word_lists(const std::string &folder, const std::vector<word_list_spec> &lists);
+// The 272 entity variables named V0 .. V271, for lists that need them.
+word_list_spec numbered_variable_list();
