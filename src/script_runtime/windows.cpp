@@ -196,11 +196,23 @@ void SCRIPTING_move_window_y_queue_to_z_queue(int window)
     if (!SCRIPTING_valid_window(window)) return;
     window_record &w = window_details[(size_t)window];
     advance_pass_epoch();
+    // Each bucket is read into a list first: placing a draw buddy rewrites
+    // its queue links, and a buddy that is also queued here must not cut the
+    // rest of the bucket off.
+    static int bucket_members[WINDOW_QUEUE_GUARD];
+    static int walk_stamp[MAX_ENTITIES];
+    static int walk_number = 0;
     for (int y_list = 0; y_list < w.y_bucket_count; y_list++) {
         int e = w.y_heads[(size_t)y_list];
         w.y_heads[(size_t)y_list] = w.y_tails[(size_t)y_list] = -1;
-        for (int steps = 0; e != -1; steps++) {
-            if (steps >= WINDOW_QUEUE_GUARD) {
+        if (e == -1) continue;
+        if (++walk_number == 0x7FFFFFFF) {
+            memset(walk_stamp, 0, sizeof walk_stamp);
+            walk_number = 1;
+        }
+        int members = 0;
+        while (e != -1) {
+            if (members >= WINDOW_QUEUE_GUARD) {
                 report(false, "WINDOW_QUEUE_GUARD stage=y_to_z window=%d y_list=%d current=%d frame=%d", window, y_list,
                        e, frames_so_far);
                 break;
@@ -210,17 +222,24 @@ void SCRIPTING_move_window_y_queue_to_z_queue(int window)
                        y_list, e, frames_so_far);
                 break;
             }
-            if (pass_stamp[e] == pass_epoch) {
+            if (walk_stamp[e] == walk_number) {
                 report(false, "WINDOW_QUEUE_GUARD stage=y_cycle window=%d y_list=%d current=%d frame=%d", window,
                        y_list, e, frames_so_far);
                 break;
             }
+            walk_stamp[e] = walk_number;
+            bucket_members[members++] = e;
             int next = entity[e][ev::window_queue_next];
             if (next == e) {
                 report(false, "WINDOW_QUEUE_SELF_LOOP stage=next_window window=%d y_list=%d ent=%d frame=%d", window,
                        y_list, e, frames_so_far);
                 next = -1;
             }
+            e = next;
+        }
+        for (int m = 0; m < members; m++) {
+            e = bucket_members[m];
+            if (pass_stamp[e] == pass_epoch) continue; // already placed as a draw buddy
             pass_stamp[e] = pass_epoch;
             int order = entity[e][ev::draw_order];
             bool drawn = order >= 0 && order < w.z_bucket_count;
@@ -252,7 +271,6 @@ void SCRIPTING_move_window_y_queue_to_z_queue(int window)
                 if (drawn) append_to_bucket(w.z_heads, w.z_tails, order, buddy);
                 owner = buddy;
             }
-            e = next;
         }
     }
 }
