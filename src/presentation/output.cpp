@@ -125,3 +125,8 @@ void OUTPUT_shutdown()
 bool OUTPUT_save_screenshot(const char *filename) { return PLATFORM_RENDERER_save_screenshot(filename); }
 
 void OUTPUT_text(int, int, const char *, int, int, int, int) {}
+
+void OUTPUT_rectangle(int, int, int, int, int, int, int) {}
+void OUTPUT_filled_rectangle(int, int, int, int, int, int, int) {}
+void OUTPUT_centred_text(int, int, const char *, int, int, int) {}
+void OUTPUT_draw_sprite_scale(int, int, int, int, float, int, int, int) {}
