@@ -127,3 +127,8 @@ bool OUTPUT_save_screenshot(const char *filename) { return PLATFORM_RENDERER_sav
 int OUTPUT_get_sprite_width(int, int) { return 0; }
 
 void OUTPUT_text(int, int, const char *, int, int, int, int) {}
+
+void OUTPUT_rectangle(int, int, int, int, int, int, int) {}
+void OUTPUT_filled_rectangle(int, int, int, int, int, int, int) {}
+void OUTPUT_centred_text(int, int, const char *, int, int, int) {}
+void OUTPUT_draw_sprite_scale(int, int, int, int, float, int, int, int) {}

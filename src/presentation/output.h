@@ -32,3 +32,10 @@ extern int output_frame_profile_hot_tunnel_entity_count;
 
 // Text in the small system font; scale in ten-thousandths.
 void OUTPUT_text(int x, int y, const char *text, int r, int g, int b, int scale);
+
+// Shapes and sprites in screen space. Minimal until the drawing interface
+// lands: they draw nothing.
+void OUTPUT_rectangle(int x1, int y1, int x2, int y2, int r, int g, int b);
+void OUTPUT_filled_rectangle(int x1, int y1, int x2, int y2, int r, int g, int b);
+void OUTPUT_centred_text(int x, int y, const char *text, int r, int g, int b);
+void OUTPUT_draw_sprite_scale(int bitmap, int frame, int x, int y, float scale, int r, int g, int b);

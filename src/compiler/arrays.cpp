@@ -1,0 +1,3 @@
+#include "compiler/arrays.h"
+
+void ARRAY_load_datatables() {}

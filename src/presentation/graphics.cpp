@@ -1,0 +1,3 @@
+#include "presentation/graphics.h"
+
+void GRAPHICS_load_graphics() {}
