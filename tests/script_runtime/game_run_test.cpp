@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "script_runtime/script_file.h"
+#include "support/script_assembler.h"
+#include "support/test_support.h"
+
+namespace {
+// A project whose STARTUP script counts to ten, dumps its state and ends
+// the game: the first tick only starts the game, so that is tick eleven.
+void write_counting_project(const scratch_folder &folder)
+{
+    folder.write("kestran.prj", "kestran\n");
+    folder.write("kestran/project_settings.txt", "#NATIVE_SCREEN_WIDTH = 64\n#NATIVE_SCREEN_HEIGHT = 48\n"
+                                                 "#NATIVE_SCREEN_MULTIPLIER = 1\n");
+    write_word_lists(folder.path() + "/kestran",
+                     {{"SCRIPTS", {"STARTUP"}, ""}, numbered_variable_list(), {"FLAG", {"LIVES"}, ""}});
+    assembled_scripts scripts = assemble_scripts("SCRIPT STARTUP\n"
+                                                 "LET $150 0 0\n"
+                                                 "SET_FLAG 0 3\n"
+                                                 "LOOP_START\n"
+                                                 "LET $150 0 $150 op:1 1\n"
+                                                 "IF $150 2 10 0 @end\n"
+                                                 "  STATE_DUMP\n"
+                                                 "  EXIT_GAME\n"
+                                                 "end> END_IF\n"
+                                                 "END_FRAME\n");
+    ASSERT_TRUE(SCRIPTING_write_script_file((folder.path() + "/kestran/scriptfile.tsl").c_str(), scripts.first_lines,
+                                            scripts.lines));
+}
+} // namespace
+
+TEST(GameRun, AStartupScriptThatCountsToTenEndsTheGameOnTickEleven)
+{
+    scratch_folder folder;
+    write_counting_project(folder);
+    run_result short_run = run_kestran({"-headless", "-ticks", "10"}, folder.path());
+    EXPECT_EQ(short_run.exit_code, 0) << short_run.output;
+    EXPECT_FALSE(folder.exists("kestran/entity_dump.txt"));
+
+    run_result full_run = run_kestran({"-headless", "-ticks", "11"}, folder.path());
+    EXPECT_EQ(full_run.exit_code, 0) << full_run.output;
+    std::string dump = folder.read("kestran/entity_dump.txt");
+    EXPECT_NE(dump.find("Entity #4095 = STARTUP"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\tV150 = 10\n"), std::string::npos);
+    EXPECT_NE(dump.find("Flag List:\n\n\tLIVES = 3\n"), std::string::npos);
+
+    // Without a tick budget the game ends by itself.
+    run_result own_end = run_kestran({"-headless", "-ticks", "100000"}, folder.path());
+    EXPECT_EQ(own_end.exit_code, 0) << own_end.output;
+}
