@@ -148,6 +148,7 @@ bool FILE_create_folders_for(const char *file_name)
 
 FILE *FILE_open_for_replace(const char *name, const char *mode)
 {
+    if (!name || !*name) return nullptr;
     FILE_create_folders_for(name);
     std::string temporary = FILE_native_path(name) + ".tmp";
     return fopen(temporary.c_str(), mode);
@@ -164,7 +165,11 @@ bool FILE_commit_replace(FILE *file, const char *name, bool ok)
         remove(temporary.c_str());
         return false;
     }
-    return rename(temporary.c_str(), final_name.c_str()) == 0;
+    if (rename(temporary.c_str(), final_name.c_str()) != 0) {
+        remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 FILE *FILE_open_read_case_fallback(const char *path)
