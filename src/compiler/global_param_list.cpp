@@ -86,18 +86,9 @@ struct line_reader {
 
 bool read_line(line_reader &reader)
 {
-    int c = fgetc(reader.file);
-    if (c == EOF) return false;
+    bool cut = false;
+    if (!FILE_read_bounded_line(reader.file, reader.text, sizeof reader.text, &cut)) return false;
     reader.line_number++;
-    size_t length = 0;
-    bool cut = false, line_ended = false;
-    for (; c != EOF && c != '\n'; c = fgetc(reader.file)) {
-        if (c == '\r') line_ended = true;
-        if (line_ended) continue;
-        if (length < GPL_LINE_LENGTH) reader.text[length++] = (char)c;
-        else cut = true;
-    }
-    reader.text[length] = '\0';
     STRING_uppercase(reader.text);
     if (cut) {
         report_problem("'%s' line %d is longer than %d characters; the rest of it is ignored.", reader.file_name,

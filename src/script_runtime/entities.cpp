@@ -112,12 +112,12 @@ void wake_entity(int e)
 }
 } // namespace
 
-void SCRIPTING_setup_everything()
+void SCRIPTING_reset_pool()
 {
-    memset(reset_entity, 0, sizeof reset_entity);
     for (int e = 0; e < MAX_ENTITIES; e++) {
         SCRIPTING_free_entity_data(e);
         reset_slot(e);
+        entity[e][ev::alive] = ALIVE_FREE;
         entity[e][ev::list_previous] = e - 1;
         entity[e][ev::list_next] = e + 1 < MAX_ENTITIES ? e + 1 : -1;
     }
@@ -126,6 +126,12 @@ void SCRIPTING_setup_everything()
     first_processed_entity_in_list = last_processed_entity_in_list = -1;
     first_limbo_entity_in_list = last_limbo_entity_in_list = -1;
     global_next_entity = -1;
+}
+
+void SCRIPTING_setup_everything()
+{
+    memset(reset_entity, 0, sizeof reset_entity);
+    SCRIPTING_reset_pool();
     just_created_entity = -1;
     not_in_collision_phase = true;
     completely_exit_game = false;

@@ -101,6 +101,9 @@ extern bool not_in_collision_phase;
 
 inline bool SCRIPTING_valid_entity(int e) { return e >= 0 && e < MAX_ENTITIES; }
 
+// Every slot back to the template (with its own id and what it owns freed),
+// all slots on the free list in index order, the other lists empty.
+void SCRIPTING_reset_pool();
 // Takes the tail of the free list and resets it to the template with its own
 // id; the slot is on no list yet. -1 when no slot is free.
 int SCRIPTING_take_free_slot();

@@ -203,19 +203,7 @@ int SCRIPTING_reset_entities_and_spawn(int caller, int script)
 {
     int32_t x = SCRIPTING_valid_entity(caller) ? entity[caller][ev::x] : 0;
     int32_t y = SCRIPTING_valid_entity(caller) ? entity[caller][ev::y] : 0;
-    for (int e = 0; e < MAX_ENTITIES; e++) {
-        SCRIPTING_free_entity_data(e);
-        memcpy(entity[e], reset_entity, sizeof reset_entity);
-        entity[e][ev::id] = e;
-        entity[e][ev::alive] = ALIVE_FREE;
-        entity[e][ev::list_previous] = e - 1;
-        entity[e][ev::list_next] = e + 1 < MAX_ENTITIES ? e + 1 : -1;
-    }
-    first_dead_entity_in_list = 0;
-    last_dead_entity_in_list = MAX_ENTITIES - 1;
-    first_processed_entity_in_list = last_processed_entity_in_list = -1;
-    first_limbo_entity_in_list = last_limbo_entity_in_list = -1;
-    global_next_entity = -1;
+    SCRIPTING_reset_pool();
     for (int w = 0; w < number_of_windows; w++) {
         if (window_details[(size_t)w].active) OUTPUT_blank_window_contents(w);
     }

@@ -276,6 +276,23 @@ const char *FILE_open_dir(const char *folder, const char *extension, bool upper)
 
 const char *FILE_read_dir_entry(bool upper) { return next_dir_entry(upper); }
 
+bool FILE_read_bounded_line(FILE *file, char *out, size_t capacity, bool *cut)
+{
+    int c = fgetc(file);
+    if (c == EOF || capacity == 0) return false;
+    size_t length = 0;
+    bool was_cut = false, line_ended = false;
+    for (; c != EOF && c != '\n'; c = fgetc(file)) {
+        if (c == '\r') line_ended = true;
+        if (line_ended) continue;
+        if (length + 1 < capacity) out[length++] = (char)c;
+        else was_cut = true;
+    }
+    out[length] = '\0';
+    if (cut) *cut = was_cut;
+    return true;
+}
+
 namespace {
 constexpr size_t CSV_LINE = 1024;
 char writer_line[CSV_LINE] = "";

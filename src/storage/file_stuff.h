@@ -42,6 +42,12 @@ void lowercase_last_path_components(const char *in, char *out, size_t size, int 
 const char *FILE_open_dir(const char *folder, const char *extension, bool upper);
 const char *FILE_read_dir_entry(bool upper);
 
+// Reads one text line into out (capacity bytes): cut at its first carriage
+// return or line feed, at most capacity - 1 characters kept; the rest of an
+// over-long line is dropped (not read as a line of its own) and *cut tells.
+// False at the end of the file.
+bool FILE_read_bounded_line(FILE *file, char *out, size_t capacity, bool *cut);
+
 // Comma-separated values.
 void EDIT_put_int_to_file(FILE *file, int value, bool end_record);
 void EDIT_put_float_to_file(FILE *file, float value, bool end_record);
