@@ -86,21 +86,44 @@ TEST_F(value_commands, EveryLetOperation)
         {"LET $150 0 op:14 -2147483648", INT_MIN},
         {"LET $150 0 op:15 17", 4},
         {"LET $150 0 op:15 -4", 0},                     // square roots of negatives give 0
+        {"LET $150 0 op:10 0", 8999},                   // arc-cosine table (accumulated argument)
+        {"LET $150 0 op:11 0", 0},                      // arc-sine table
+        {"LET $150 0 op:17 0", 0},                      // random 0..0
         {"LET $150 0 op:30 36100", 100},
+        {"LET $150 0 op:33 " + o, -21686},              // angle from (30, 40) to (0, 0), less a quarter turn
         {"LET $150 0 op:34 " + o, 2500},                // squared distance from (0, 0)
         {"LET $150 0 op:36 " + o, 50},
         // two operands (a function number first, not an operation word)
+        {"LET $150 0 12 0 1", 9000},                    // atan2
+        {"LET $150 0 17 5 5", 5},                       // random 5..5
         {"LET $150 0 23 3 4", 5},
+        {"LET $150 0 37 3 0", 0},                       // seeded random 0..0
         {"LET $150 0 29 100 35900", 200},
         // three operands
         {"LET $150 0 op:26 0 100 2500", 25},
         {"LET $150 0 op:27 0 100 25", 2500},
+        {"LET $150 0 op:25 0 9000 100", 100},           // turn towards 9000 by 100
+        {"LET $150 0 op:37 3 5 5", 5},                  // seeded random 5..5
         // towards: from 0 to 100 by a quarter, then at least one step
         {"LET $150 0 0 0 100 2500", 25},
         {"LET $150 0 10 0 11 1", 11},
         {"LET $150 0 10 0 10 5000", 10},
     };
     for (const auto &c : cases) EXPECT_EQ(run_line(c.line), c.expected) << c.line;
+}
+
+TEST_F(value_commands, RandomSignsGiveTheValueOrItsNegation)
+{
+    for (const char *line : {"LET $150 0 op:31 7", "LET $150 0 38 3 7"}) {
+        bool seen_positive = false, seen_negative = false;
+        for (int i = 0; i < 64; i++) {
+            int32_t value = run_line(line);
+            ASSERT_TRUE(value == 7 || value == -7) << line;
+            seen_positive = seen_positive || value == 7;
+            seen_negative = seen_negative || value == -7;
+        }
+        EXPECT_TRUE(seen_positive && seen_negative) << line;
+    }
 }
 
 TEST_F(value_commands, BoundsSuffixes)
