@@ -21,15 +21,12 @@ namespace {
 constexpr int LOOP_GUARD_STEPS = MAX_ENTITIES + 16;
 constexpr int DIAG_NODE_LINES = 48;
 
+int loop_diag = -1;
+
 bool loop_diag_on()
 {
-    static int on = -1;
-    if (on < 0) {
-        const char *value = getenv("KESTRAN_SCRIPT_LOOP_DIAG");
-        on = value && (strcmp(value, "1") == 0 || strcmp(value, "true") == 0 || strcmp(value, "TRUE") == 0 ||
-                       strcmp(value, "yes") == 0 || strcmp(value, "on") == 0);
-    }
-    return on == 1;
+    if (loop_diag < 0) SCRIPTING_read_loop_diag_setting();
+    return loop_diag == 1;
 }
 
 const char *script_name_or_unset(int script)
@@ -159,6 +156,13 @@ bool focus_trace()
     return false;
 }
 } // namespace
+
+void SCRIPTING_read_loop_diag_setting()
+{
+    const char *value = getenv("KESTRAN_SCRIPT_LOOP_DIAG");
+    loop_diag = value && (strcmp(value, "1") == 0 || strcmp(value, "true") == 0 || strcmp(value, "TRUE") == 0 ||
+                          strcmp(value, "yes") == 0 || strcmp(value, "on") == 0);
+}
 
 void SCRIPTING_log_focus_kill(int e)
 {

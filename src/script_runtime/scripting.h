@@ -20,6 +20,8 @@ void SCRIPTING_spawn_shutdown_entity();
 void SCRIPTING_update_window_positions();
 // True when the game is to end.
 bool SCRIPTING_process_entities();
+// Reads KESTRAN_SCRIPT_LOOP_DIAG; the first guard trip of a run does this once.
+void SCRIPTING_read_loop_diag_setting();
 int SCRIPTING_draw_all_windows();
 void SCRIPTING_confirm_entity_counts();
 void SCRIPTING_count_entities_per_script(std::vector<int> &counts);

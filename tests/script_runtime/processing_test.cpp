@@ -179,6 +179,27 @@ TEST_F(processing, ACorruptedListStopsTheLoopAndEndsTheGame)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("SCRIPT_LOOP_GUARD"), std::string::npos);
 }
 
+TEST_F(processing, LoopDiagnosticsDumpTheListOnlyWhenAskedFor)
+{
+    for (const char *setting : {"yes", "0"}) {
+        SetUp();
+        int a = add(0), b = add(0);
+        entity[b][ev::list_next] = a;
+        setenv("KESTRAN_SCRIPT_LOOP_DIAG", setting, 1);
+        SCRIPTING_read_loop_diag_setting();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(SCRIPTING_process_entities());
+        std::string output = testing::internal::GetCapturedStderr();
+        bool dumped = output.find("SCRIPT_LOOP_GUARD_NODE stage=move_entities n=0 id=" + std::to_string(a)) !=
+                      std::string::npos;
+        EXPECT_EQ(dumped, std::string(setting) == "yes") << output;
+        if (dumped) EXPECT_NE(output.find("n=47 "), std::string::npos); // 48 lines at most, following the cycle
+        EXPECT_EQ(output.find("n=48 "), std::string::npos);
+    }
+    unsetenv("KESTRAN_SCRIPT_LOOP_DIAG");
+    SCRIPTING_read_loop_diag_setting();
+}
+
 TEST_F(processing, FlagsHoldingDeadEntitiesAreReset)
 {
     // Flags come from the word lists; make two by hand.
