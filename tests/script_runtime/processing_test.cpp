@@ -193,7 +193,9 @@ TEST_F(processing, LoopDiagnosticsDumpTheListOnlyWhenAskedFor)
         bool dumped = output.find("SCRIPT_LOOP_GUARD_NODE stage=move_entities n=0 id=" + std::to_string(a)) !=
                       std::string::npos;
         EXPECT_EQ(dumped, std::string(setting) == "yes") << output;
-        if (dumped) EXPECT_NE(output.find("n=47 "), std::string::npos); // 48 lines at most, following the cycle
+        if (dumped) {
+            EXPECT_NE(output.find("n=47 "), std::string::npos); // 48 lines at most, following the cycle
+        }
         EXPECT_EQ(output.find("n=48 "), std::string::npos);
     }
     unsetenv("KESTRAN_SCRIPT_LOOP_DIAG");
