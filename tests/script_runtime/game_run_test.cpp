@@ -15,7 +15,7 @@ void write_counting_project(const scratch_folder &folder)
     folder.write("kestran/project_settings.txt", "#NATIVE_SCREEN_WIDTH = 64\n#NATIVE_SCREEN_HEIGHT = 48\n"
                                                  "#NATIVE_SCREEN_MULTIPLIER = 1\n");
     write_word_lists(folder.path() + "/kestran",
-                     {{"SCRIPTS", {"STARTUP"}, ""}, numbered_variable_list(), {"FLAG", {"LIVES"}, ""}});
+                     {{"SCRIPTS", {"STARTUP"}, ""}, numbered_variable_list(), {"FLAG", {"LIVES", "CURRENT_SCRIPT_BUILD_ID"}, ""}});
     assembled_scripts scripts = assemble_scripts("SCRIPT STARTUP\n"
                                                  "LET $150 0 0\n"
                                                  "SET_FLAG 0 3\n"
@@ -45,6 +45,9 @@ TEST(GameRun, AStartupScriptThatCountsToTenEndsTheGameOnTickEleven)
     EXPECT_NE(dump.find("Entity #4095 = STARTUP"), std::string::npos) << dump;
     EXPECT_NE(dump.find("\tV150 = 10\n"), std::string::npos);
     EXPECT_NE(dump.find("Flag List:\n\n\tLIVES = 3\n"), std::string::npos);
+    // The build fingerprint is stored at the start of the game.
+    EXPECT_EQ(dump.find("\tCURRENT_SCRIPT_BUILD_ID = -1\n"), std::string::npos);
+    EXPECT_NE(dump.find("\tCURRENT_SCRIPT_BUILD_ID = "), std::string::npos);
 
     // Without a tick budget the game ends by itself.
     run_result own_end = run_kestran({"-headless", "-ticks", "100000"}, folder.path());
