@@ -131,26 +131,28 @@ int list_for_directive(const std::string &name, int value)
 }
 
 // Adds one word with the checks every list word needs; where names the source.
-void add_list_word(int list, const std::string &word, int value, bool names_a_file, bool warn_twice,
+// False when the word was refused (it then takes no number).
+bool add_list_word(int list, const std::string &word, int value, bool names_a_file, bool warn_twice,
                    const std::string &where)
 {
     compiler_word_list &target = compiler_word_lists[(size_t)list];
-    if (word.empty()) return;
+    if (word.empty()) return false;
     if (word.size() > PARSER_MAX_NAME) {
         PARSER_report_error("WORD '%s' OF LIST '%s' IS LONGER THAN %zu CHARACTERS%s", word.c_str(),
                             target.name.c_str(), PARSER_MAX_NAME, where.c_str());
-        return;
+        return false;
     }
     if (names_a_file && !PARSER_is_safe_file_word(word)) {
         PARSER_report_error("WORD '%s' OF LIST '%s' CANNOT NAME A FILE OF THE PROJECT%s", word.c_str(),
                             target.name.c_str(), where.c_str());
-        return;
+        return false;
     }
     if (warn_twice && PARSER_find_word(list, word) >= 0) {
         PARSER_report_warning("WORD '%s' APPEARS TWICE IN LIST '%s'; ONLY THE FIRST CAN BE USED BY NAME%s",
                               word.c_str(), target.name.c_str(), where.c_str());
     }
     PARSER_add_to_word_list(list, word.c_str(), value);
+    return true;
 }
 
 enum class inline_kind { autonumber, numbered, boolean };
@@ -184,7 +186,7 @@ int inline_list(int line, inline_kind kind)
             }
             add_list_word(list, word_at(l, 1), number, false, true, where);
         } else {
-            add_list_word(list, word_at(l, 0), kind == inline_kind::boolean ? 0 : next++, false, true, where);
+            if (add_list_word(list, word_at(l, 0), kind == inline_kind::boolean ? 0 : next, false, true, where)) next++;
         }
     }
     return end + 1;
@@ -255,7 +257,7 @@ int list_file(int line, bool numbered)
     read_list_file(file_name, false, [&](const std::vector<std::string> &tokens, int line_number) {
         std::string where = file_where(file_name, line_number);
         if (!numbered) {
-            add_list_word(list, tokens[0], next++, true, true, where);
+            if (add_list_word(list, tokens[0], next, true, true, where)) next++;
             return;
         }
         int32_t number = 0;
@@ -302,7 +304,7 @@ int list_dir(int line)
                                 file_where.c_str());
             continue;
         }
-        add_list_word(list, word, next++, true, true, file_where);
+        if (add_list_word(list, word, next, true, true, file_where)) next++;
     }
     return line + 1;
 }
@@ -340,11 +342,9 @@ int list_of_lists(int line, bool index_list)
         }
         if (index_list) next = 0;
         read_list_file(file_name, index_list, [&](const std::vector<std::string> &tokens, int line_number) {
-            if (!index_list) {
-                add_list_word(list, tokens[0], next++, false, false, file_where(file_name, line_number));
-            } else if (tokens[0][0] == '.') {
-                add_list_word(list, tokens[0].substr(1), next++, false, false, file_where(file_name, line_number));
-            }
+            bool counts = !index_list || tokens[0][0] == '.';
+            std::string word = index_list ? tokens[0].substr(1) : tokens[0];
+            if (counts && add_list_word(list, word, next, false, false, file_where(file_name, line_number))) next++;
         });
     }
     return line + 1;
