@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 
 #include "compiler/compiler_test_support.h"
 #include "compiler/parser.h"
@@ -322,4 +323,53 @@ TEST(ParserBlocks, MoreThan255OpenBlocksIsOneError)
     EXPECT_EQ(lines.size(), 600u);
     EXPECT_EQ(PARSER_error_count(), 1);
     EXPECT_TRUE(has_message("MORE THAN 255 BLOCKS ARE OPEN AT ONCE IN SCRIPT 'SCRIPTS\\TEST.TXT' AT LINE 256"));
+}
+
+TEST(ParserRobustness, ArbitraryScriptTextNeverBreaksTheCompiler)
+{
+    scratch_folder folder;
+    ASSERT_TRUE(load_test_language(folder));
+    // Fragments that exercise every special case of the reader, glued at random.
+    const char *fragments[] = {"LET", "X", "=", "1", "IF", "THEN", "END_IF", "FOR", "NEXT", "SELECT", "CASE", "END_CASE",
+                               "WHILE", "END_WHILE", "ELSE", "GOTO", ".", ".L", "#DEFINE", "-", "!", "!-", "PARENT.",
+                               ".X", "PARENT.SPEED", "/*", "*/", "//", "(", ")", ",", "\t", " ", "\n", "\r\n", "\0",
+                               "99999999999", "-!5", "\xff", "#", "SEVEN", "+", "==", "<"};
+    std::mt19937 random(12345);
+    for (int round = 0; round < 300; round++) {
+        std::string text;
+        int pieces = (int)(random() % 80);
+        for (int i = 0; i < pieces; i++) {
+            const char *fragment = fragments[random() % (sizeof fragments / sizeof fragments[0])];
+            text += *fragment ? std::string(fragment) : std::string(1, '\0');
+            text += random() % 3 ? " " : "";
+        }
+        const auto &lines = process_script_text(text);
+        EXPECT_EQ(lines.size(), parser_script.size());
+        for (const auto &line : lines) {
+            for (const auto &argument : line.arguments) {
+                if (argument.list == offset_list_index) {
+                    EXPECT_GE(argument.value, 0);
+                    EXPECT_LT(argument.value, (int)lines.size());
+                }
+            }
+        }
+    }
+}
+
+TEST(ParserRobustness, MalformedArchetypesAreReportedAndSkipped)
+{
+    const char *archetypes[] = {"(", "(<", "(>)", "(@?~^)", "COMMAND:LET |", "|", "COMMAND:", ":X", "VALUE(",
+                                "VALUE)", "VALUE[", "VALUE]", "VALUE(A)[CPFVLMOZ]", "NUMBER:", "COMMAND:LET(X"};
+    for (const char *archetype : archetypes) {
+        std::string language = TEST_LANGUAGE;
+        language.insert(language.find("#END\n#INTERPRET_DIR"), std::string(archetype) + "\n");
+        scratch_folder folder;
+        bool loaded = load_test_language(folder, language);
+        // The well-formed ones load; the others are errors naming the language file.
+        if (!loaded) {
+            EXPECT_NE(compiler_messages().find("IN LANGUAGE FILE 'SCRIPTLANGUAGE.TXT' AT LINE"), std::string::npos);
+        }
+        const auto &lines = process_script_text("LET X = 1\n");
+        EXPECT_EQ(lines.size(), 1u) << archetype;
+    }
 }
