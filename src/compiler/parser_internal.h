@@ -1,0 +1,177 @@
+#pragma once
+// The compiler's own tables, shared by parser.cpp (language definition and
+// directives), parser_lines.cpp (reading, aliases, matching, blocks),
+// parser_output.cpp (compiled program, listings, files) and
+// parser_datatables.cpp. Other modules use compiler/parser.h only.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "script_runtime/script_file.h"
+
+// Sizes the engine's readers rely on; every one is an explicit check with an error.
+constexpr size_t PARSER_MAX_NAME = 63;              // list names, words, aliases, labels
+constexpr size_t PARSER_MAX_SCRIPT_LINE = 1023;     // script and language file lines
+constexpr size_t PARSER_MAX_LIST_FILE_LINE = 65535; // lines of list files
+constexpr size_t PARSER_MAX_PARAMETER_TEXT = 511;   // "#COMMAND_SYNTAX_PARAMETER_LIST" texts
+constexpr size_t PARSER_MAX_LIST_FILE_NAME = 63;    // "#LIST_LIST" file names and "#LIST_DIR" patterns
+constexpr size_t PARSER_MAX_FILE_SIZE = 64u << 20;  // any one source file
+constexpr int PARSER_MAX_ALIASES = 1024;            // "#DEFINE" pairs per script
+constexpr int PARSER_MAX_OPEN_BLOCKS = 255;
+constexpr int PARSER_MAX_GPL_LISTS = 64;
+
+// Archetype block flags.
+constexpr int BLOCK_OPENS = 1;
+constexpr int BLOCK_CLOSES = 2;
+constexpr int JUMP_TO_NEXT_EQUAL = 4;       // "@": the next line of equal depth
+constexpr int JUMP_TO_NEXT_LESSER = 8;      // "?": the next line of lesser depth
+constexpr int JUMP_TO_PREVIOUS_EQUAL = 16;  // "~": the previous line of equal depth
+constexpr int JUMP_TO_BEFORE_NEXT_LESSER = 32; // "^": as "?", but execution resumes on that line itself
+
+struct compiler_word_list {
+    std::string name = "UNSET";
+    int list_value = -1;
+    std::vector<std::string> words;
+    std::vector<int> values;
+    bool has_extension = false;
+    std::string extension = "UNSET";
+    // First position of each word; rebuilt on demand after the words change.
+    mutable std::unordered_map<std::string, int> positions;
+    mutable bool positions_valid = false;
+};
+
+extern std::vector<compiler_word_list> compiler_word_lists;
+
+// List roles: the index of the list that plays the role, -1 when none does.
+extern int variable_list_index, label_list_index, number_list_index, ignore_list_index, script_list_index,
+    offset_list_index, constant_list_index, compare_list_index, math_compare_list_index, math_list_index;
+
+struct syntax_alternate {
+    int list;
+    int word; // -1: any word of the list
+};
+
+struct syntax_argument {
+    std::string base; // as written, before a syntax parameter list replaced it
+    std::string description;
+    int type_letters = -1;
+    std::vector<syntax_alternate> alternates;
+};
+
+struct command_syntax_archetype {
+    std::vector<syntax_argument> arguments;
+    int block_flags = 0;
+    int block_character = 0;
+    int source_line = 0; // in the language definition file
+};
+
+extern std::vector<command_syntax_archetype> command_syntax_archetype_list;
+
+struct syntax_parameter {
+    std::string name;
+    std::string text;
+};
+extern std::vector<syntax_parameter> syntax_parameter_list;
+
+// A word of a text line, with the aliases that replaced the parts before
+// and after its first "." (-1 for none).
+struct script_word {
+    std::string text;
+    int first_alias = -1;
+    int second_alias = -1;
+};
+
+struct script_text_line {
+    std::vector<script_word> words;
+    int source_line = 0; // 1-based line in the file
+};
+
+// The text of the file being compiled.
+extern std::vector<script_text_line> parser_script;
+extern std::vector<std::string> aliases_from, aliases_to;
+
+struct temp_script_data {
+    int32_t type = 0;
+    int32_t value = 0;
+    int32_t flags = 0;
+    int alternate = -1;
+    int list = -1;
+    int word_index = -1;
+    int second_word_index = -1;
+    int first_alias = -1;
+    int second_alias = -1;
+    std::string text; // the word as written (after aliases), for the listing
+};
+
+struct temp_tokenised_line {
+    std::vector<temp_script_data> arguments;
+    int depth = 0;
+    int block_character = 0;
+    int block_flags = 0;
+    int archetype = -1;
+    int source_line = 0;
+};
+
+extern std::vector<temp_tokenised_line> temp_tokenised_script;
+
+// The compiled program of all scripts.
+extern std::vector<script_source_line> full_tokenised_script;
+extern std::vector<int32_t> script_index_table;
+
+// The file being read, named in every message.
+extern std::string error_current_script;
+extern bool reading_language_file;
+
+// Messages. Errors make the compile fail; warnings do not. Every message is
+// also kept for "DIAGNOSIS.TXT" and the log.
+void PARSER_report_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void PARSER_report_warning(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// " IN SCRIPT 'file' AT LINE n" (or the language file), for the end of a message.
+std::string PARSER_where(int source_line);
+int PARSER_error_count();
+const std::vector<std::string> &PARSER_messages();
+
+// Forgets every table (lists, archetypes, scripts, outputs, messages).
+void PARSER_reset_everything();
+
+// Reads a whole file; false (with an error) when it is larger than PARSER_MAX_FILE_SIZE.
+bool PARSER_read_whole_file(FILE *file, const char *name, std::string &text);
+
+// Word lists.
+const compiler_word_list *PARSER_list(int index);
+int PARSER_find_word(int list, const std::string &word);
+bool PARSER_is_safe_file_word(const std::string &word);
+
+// Reading (parser_lines.cpp).
+bool PARSER_read_script_text(const std::string &text, bool directives_on, bool punctuation_on);
+bool PARSER_read_script(const char *path, bool directives_on, bool punctuation_on);
+int PARSER_create_command_syntax_list(int line);
+void PARSER_add_syntax_parameter_list(int line);
+bool PARSER_is_number_word(const std::string &word);
+// Decimal value of a number word ("!" complements); false when malformed.
+bool PARSER_number_value(const std::string &word, int32_t &value);
+int PARSER_find_matching_archetype_for_line(int line);
+void PARSER_process_script();
+
+// Output (parser_output.cpp).
+void PARSER_reset_outputs();
+void PARSER_append_temp_script_to_real_script();
+void PARSER_output_processed_script_back_as_text(int script_number);
+void PARSER_record_script_state_labels(const std::string &script_name);
+bool PARSER_save_full_script();
+bool PARSER_commit_script_state_map();
+void PARSER_output_enums(int line, int group_size);
+void PARSER_output_cases(int line);
+void PARSER_output_command_syntax_list(int line);
+void PARSER_delete_listing();
+std::string PARSER_archetype_text(const command_syntax_archetype &archetype);
+
+// Datatables (parser_datatables.cpp).
+void PARSER_reset_datatables();
+void PARSER_parse_datatables(int line);
+// One entry of a "#DATA" or "#BLANK" line; entry null or empty gives blank.
+int32_t PARSER_evaluate_data_argument(const std::string &line_text, const std::string *entry, int32_t blank,
+                                      const std::string &where);
+bool PARSER_save_datatables();

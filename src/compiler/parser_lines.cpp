@@ -1,0 +1,742 @@
+// Reading script text (comments, labels, "#DEFINE" aliases), the command
+// archetypes of the language definition, matching lines against them,
+// encoding words as arguments, and turning block marks into depths and jumps.
+#include <cstring>
+
+#include "compiler/parser.h"
+#include "compiler/parser_internal.h"
+#include "storage/file_stuff.h"
+
+std::vector<command_syntax_archetype> command_syntax_archetype_list;
+std::vector<syntax_parameter> syntax_parameter_list;
+std::vector<script_text_line> parser_script;
+std::vector<std::string> aliases_from, aliases_to;
+std::vector<temp_tokenised_line> temp_tokenised_script;
+
+namespace {
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
+
+std::string trimmed(const std::string &text)
+{
+    size_t first = 0, last = text.size();
+    while (first < last && is_blank(text[first])) first++;
+    while (last > first && is_blank(text[last - 1])) last--;
+    return text.substr(first, last - first);
+}
+
+std::vector<std::string> split_words(const std::string &line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : line) {
+        if (is_blank(c)) {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+// ----------------------------------------------------------------- aliases
+
+std::string replace_alias_part(const std::string &part, int &alias)
+{
+    alias = -1;
+    std::string prefix, rest = part;
+    if ((part.size() > 1 && part[0] == '-') || (!part.empty() && part[0] == '!')) {
+        prefix = part.substr(0, 1);
+        rest = part.substr(1);
+    }
+    // The latest definition of a name wins.
+    for (int i = (int)aliases_from.size() - 1; i >= 0; i--) {
+        if (aliases_from[(size_t)i] == rest) {
+            alias = i;
+            return prefix + aliases_to[(size_t)i];
+        }
+    }
+    return part;
+}
+
+script_word find_alias(const std::string &word)
+{
+    script_word result;
+    size_t dot = word.find('.');
+    if (dot == std::string::npos) {
+        result.text = replace_alias_part(word, result.first_alias);
+    } else {
+        result.text = replace_alias_part(word.substr(0, dot), result.first_alias) + "." +
+                      replace_alias_part(word.substr(dot + 1), result.second_alias);
+    }
+    return result;
+}
+
+void compiler_directive(const std::vector<std::string> &words, const std::string &line, int line_number)
+{
+    std::string where = PARSER_where(line_number);
+    if (words[0] != "#DEFINE") {
+        PARSER_report_warning("'%s' IS NOT A DIRECTIVE SCRIPTS KNOW (ONLY #DEFINE); THE LINE IS IGNORED%s",
+                              words[0].c_str(), where.c_str());
+        return;
+    }
+    if (words.size() < 2) {
+        PARSER_report_error("#DEFINE MISSING 2 ARGUMENTS IN SCRIPT '%s' AT LINE %d", error_current_script.c_str(),
+                            line_number);
+        return;
+    }
+    if (words.size() < 3) {
+        PARSER_report_error("#DEFINE MISSING 1 ARGUMENT AFTER '%s' IN SCRIPT '%s' AT LINE %d", line.c_str(),
+                            error_current_script.c_str(), line_number);
+        return;
+    }
+    if (words.size() > 3) {
+        PARSER_report_warning("#DEFINE TAKES TWO WORDS; '%s' AND WHAT FOLLOWS ARE IGNORED%s", words[3].c_str(),
+                              where.c_str());
+    }
+    const std::string &from = words[1];
+    const std::string &to = words[2];
+    if (from.size() > PARSER_MAX_NAME || to.size() > PARSER_MAX_NAME) {
+        PARSER_report_error("#DEFINE WORDS HOLD AT MOST %zu CHARACTERS%s", PARSER_MAX_NAME, where.c_str());
+        return;
+    }
+    if (from.find_first_of(".") != std::string::npos || from[0] == '-' || from[0] == '!' ||
+        PARSER_is_number_word(from)) {
+        PARSER_report_error("'%s' CANNOT BE DEFINED: A #DEFINE NAME HOLDS NO '.', DOES NOT START WITH '-' OR '!' "
+                            "AND IS NO NUMBER%s",
+                            from.c_str(), where.c_str());
+        return;
+    }
+    if ((int)aliases_from.size() >= PARSER_MAX_ALIASES) {
+        PARSER_report_error("MORE THAN %d #DEFINE LINES IN ONE SCRIPT%s", PARSER_MAX_ALIASES, where.c_str());
+        return;
+    }
+    aliases_from.push_back(from);
+    aliases_to.push_back(to);
+}
+
+void add_label(const std::string &line, int line_number)
+{
+    std::string where = PARSER_where(line_number);
+    std::string name = trimmed(line.substr(1));
+    if (label_list_index < 0) {
+        PARSER_report_error("LABEL '%s' CANNOT BE KEPT: THE LANGUAGE DEFINITION HAS NO LABEL LIST%s", name.c_str(),
+                            where.c_str());
+        return;
+    }
+    if (name.empty() || name.find_first_of(" \t.-!") != std::string::npos || PARSER_is_number_word(name)) {
+        PARSER_report_error("'%s' IS NO LABEL NAME: A LABEL IS ONE WORD WITHOUT '.', '-' OR '!' AND IS NO NUMBER%s",
+                            line.c_str(), where.c_str());
+        return;
+    }
+    if (name.size() > PARSER_MAX_NAME) {
+        PARSER_report_error("LABEL '%s' IS LONGER THAN %zu CHARACTERS%s", name.c_str(), PARSER_MAX_NAME,
+                            where.c_str());
+        return;
+    }
+    if (PARSER_find_word(label_list_index, name) >= 0) {
+        PARSER_report_error("LABEL '%s' IS DEFINED TWICE%s", name.c_str(), where.c_str());
+        return;
+    }
+    // A label stands for the line after which execution resumes.
+    int value = parser_script.empty() ? 0 : (int)parser_script.size() - 1;
+    if (parser_script.empty()) {
+        PARSER_report_warning("LABEL '%s' COMES BEFORE THE FIRST LINE: JUMPS TO IT RESUME AFTER THE FIRST LINE%s",
+                              name.c_str(), where.c_str());
+    }
+    PARSER_add_to_word_list(label_list_index, name.c_str(), value);
+}
+
+void add_text_line(const std::string &line, int line_number, bool directives_on)
+{
+    std::vector<std::string> words = split_words(line);
+    script_text_line text_line;
+    text_line.source_line = line_number;
+    for (const std::string &word : words) {
+        script_word result;
+        if (directives_on) result = find_alias(word);
+        else result.text = word;
+        // Language definition words have their own limits, checked where they are used.
+        if (directives_on && result.text.size() > PARSER_MAX_NAME) {
+            PARSER_report_error("WORD '%s' IS LONGER THAN %zu CHARACTERS%s", result.text.c_str(), PARSER_MAX_NAME,
+                                PARSER_where(line_number).c_str());
+            return;
+        }
+        text_line.words.push_back(result);
+    }
+    parser_script.push_back(text_line);
+}
+
+// ---------------------------------------------------------------- archetypes
+
+bool parse_alternates(const std::string &base, std::vector<syntax_alternate> &alternates, const std::string &where)
+{
+    std::string text = base;
+    for (const syntax_parameter &parameter : syntax_parameter_list) {
+        if (parameter.name == base) {
+            text = parameter.text;
+            break;
+        }
+    }
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t bar = text.find('|', start);
+        if (bar == std::string::npos) bar = text.size();
+        std::string part = text.substr(start, bar - start);
+        start = bar + 1;
+        size_t colon = part.find(':');
+        std::string list_name = part.substr(0, colon);
+        int list = PARSER_find_word_list_name(list_name.c_str());
+        if (part.empty() || list < 0) {
+            PARSER_report_error("ARCHETYPE ARGUMENT '%s' NAMES NO WORD LIST ('%s')%s", base.c_str(), part.c_str(),
+                                where.c_str());
+            return false;
+        }
+        syntax_alternate alternate{list, -1};
+        if (colon != std::string::npos) {
+            std::string word = part.substr(colon + 1);
+            alternate.word = PARSER_find_word(list, word);
+            if (alternate.word < 0) {
+                PARSER_report_error("WORD '%s' OF ARCHETYPE ARGUMENT '%s' IS NOT IN LIST '%s'%s", word.c_str(),
+                                    base.c_str(), list_name.c_str(), where.c_str());
+                return false;
+            }
+        }
+        alternates.push_back(alternate);
+    }
+    return true;
+}
+
+int type_letter_bits(const std::string &letters)
+{
+    static const char known[] = "CPFVLMO";
+    int bits = 0;
+    for (char c : letters) {
+        const char *found = strchr(known, c);
+        if (found && c) bits |= 1 << (found - known);
+        else bits |= (int)(1u << 31);
+    }
+    return bits;
+}
+
+bool parse_archetype(const script_text_line &line, command_syntax_archetype &archetype)
+{
+    std::string where = PARSER_where(line.source_line);
+    archetype.source_line = line.source_line;
+    size_t first = 0;
+    if (line.words[0].text[0] == '(') {
+        const std::string &prefix = line.words[0].text;
+        std::string marks = prefix.substr(1, prefix.find(')') == std::string::npos ? std::string::npos : prefix.find(')') - 1);
+        for (size_t i = 0; i < marks.size(); i++) {
+            char c = marks[i];
+            // The character after "<" or ">" names the block and is looked at again as a mark.
+            if ((c == '<' || c == '>') && i + 1 < marks.size()) {
+                archetype.block_flags |= c == '<' ? BLOCK_CLOSES : BLOCK_OPENS;
+                archetype.block_character = (unsigned char)marks[i + 1];
+            } else if (c == '@') {
+                archetype.block_flags |= JUMP_TO_NEXT_EQUAL;
+            } else if (c == '?') {
+                archetype.block_flags |= JUMP_TO_NEXT_LESSER;
+            } else if (c == '~') {
+                archetype.block_flags |= JUMP_TO_PREVIOUS_EQUAL;
+            } else if (c == '^') {
+                archetype.block_flags |= JUMP_TO_BEFORE_NEXT_LESSER;
+            }
+        }
+        first = 1;
+    }
+    if (first >= line.words.size()) {
+        PARSER_report_error("ARCHETYPE WITHOUT ARGUMENTS%s", where.c_str());
+        return false;
+    }
+    for (size_t k = first; k < line.words.size(); k++) {
+        const std::string &word = line.words[k].text;
+        syntax_argument argument;
+        size_t bracket = word.find_first_of("[]");
+        std::string before = word.substr(0, bracket);
+        if (bracket != std::string::npos) {
+            std::string letters = word.substr(bracket + 1);
+            argument.type_letters = type_letter_bits(letters.substr(0, letters.find(']')));
+        }
+        size_t paren = before.find_first_of("()");
+        std::string base = before.substr(0, paren);
+        if (paren != std::string::npos) {
+            std::string inside = before.substr(paren + 1);
+            argument.description = inside.substr(0, inside.find(')'));
+            if (argument.description.size() > PARSER_MAX_NAME) {
+                PARSER_report_error("ARGUMENT DESCRIPTION '%s' IS LONGER THAN %zu CHARACTERS%s",
+                                    argument.description.c_str(), PARSER_MAX_NAME, where.c_str());
+                return false;
+            }
+        }
+        argument.base = base;
+        if (!parse_alternates(base, argument.alternates, where)) return false;
+        archetype.arguments.push_back(argument);
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ matching
+
+struct word_test {
+    bool negated = false;
+    bool inverted = false;
+    bool two_words = false;
+    int index = -1;        // of the word, or of W1
+    int second_index = -1; // of W2
+};
+
+// Whether a non-number word belongs to a list, after "-" and "!" are set
+// aside as the list's role allows. Only variables can be named as
+// "ENTITY.VARIABLE": the first word's value is read as a variable index.
+bool test_word(const std::string &word, int list, word_test &test)
+{
+    test = word_test();
+    std::string rest = word;
+    if (rest.find('-') != std::string::npos && list != math_list_index) {
+        test.negated = true;
+        rest.erase(0, 1);
+    }
+    if (rest.find('!') != std::string::npos && list != math_list_index && list != compare_list_index &&
+        list != math_compare_list_index) {
+        test.inverted = true;
+        rest.erase(0, 1);
+    }
+    size_t dot = rest.find('.');
+    if (dot != std::string::npos) {
+        if (list != variable_list_index || dot + 1 >= rest.size()) return false;
+        test.two_words = true;
+        test.index = PARSER_find_word(list, rest.substr(0, dot));
+        test.second_index = PARSER_find_word(list, rest.substr(dot + 1));
+        return test.index >= 0 && test.second_index >= 0;
+    }
+    test.index = PARSER_find_word(list, rest);
+    return test.index >= 0;
+}
+
+bool alternate_matches(const std::string &word, const syntax_alternate &alternate)
+{
+    if (alternate.list == number_list_index || alternate.list == offset_list_index) {
+        return PARSER_is_number_word(word);
+    }
+    if (PARSER_is_number_word(word)) return false;
+    word_test test;
+    if (!test_word(word, alternate.list, test)) return false;
+    if (alternate.word < 0) return true;
+    const compiler_word_list *list = PARSER_list(alternate.list);
+    return alternate.word < (int)list->words.size() && list->words[(size_t)alternate.word] == list->words[(size_t)test.index];
+}
+
+// The alternates chosen by the last successful match, one per word.
+std::vector<int> chosen_alternates;
+
+bool is_command_list(int list)
+{
+    const compiler_word_list *target = PARSER_list(list);
+    return target && target->list_value == ARG_KIND_COMMAND;
+}
+
+// Up to four forms of the commands a failed line names, to show with the error.
+std::string forms_hint(const script_text_line &line)
+{
+    std::string hint;
+    int shown = 0;
+    for (const command_syntax_archetype &archetype : command_syntax_archetype_list) {
+        bool names_command = false;
+        for (const syntax_argument &argument : archetype.arguments) {
+            for (const syntax_alternate &alternate : argument.alternates) {
+                if (alternate.word < 0 || !is_command_list(alternate.list)) continue;
+                const std::string &command = PARSER_list(alternate.list)->words[(size_t)alternate.word];
+                for (const script_word &word : line.words) names_command |= word.text == command;
+            }
+        }
+        if (!names_command) continue;
+        if (shown++ == 4) {
+            hint += "\n   ...";
+            break;
+        }
+        hint += "\n   " + PARSER_archetype_text(archetype);
+    }
+    return hint.empty() ? hint : "\nTHE FORMS OF THAT COMMAND ARE:" + hint;
+}
+
+void encode_word(const script_word &word, int list, int alternate, int line_number, temp_script_data &data)
+{
+    data.alternate = alternate;
+    data.list = list;
+    data.text = word.text;
+    data.first_alias = word.first_alias;
+    data.second_alias = word.second_alias;
+    const compiler_word_list *target = PARSER_list(list);
+    if (list == number_list_index || list == offset_list_index) {
+        int32_t value = 0;
+        if (!PARSER_number_value(word.text, value)) {
+            PARSER_report_error("'%s' IS NOT A WHOLE NUMBER BETWEEN -2147483648 AND 2147483647%s", word.text.c_str(),
+                                PARSER_where(line_number).c_str());
+        }
+        data.type = target->list_value;
+        data.value = value;
+        data.word_index = value;
+        return;
+    }
+    word_test test;
+    test_word(word.text, list, test);
+    data.flags = (test.negated ? ARG_FLAG_NEGATE : 0) | (test.inverted ? ARG_FLAG_INVERT : 0);
+    data.word_index = test.index;
+    if (test.two_words) {
+        data.flags |= ARG_FLAG_IDENTITY;
+        data.type = target->values[(size_t)test.index];
+        data.value = target->values[(size_t)test.second_index];
+        data.second_word_index = test.second_index;
+    } else {
+        data.type = target->list_value;
+        data.value = target->values[(size_t)test.index];
+    }
+    if (list != variable_list_index && list != constant_list_index) {
+        if (test.negated) {
+            PARSER_report_warning("ILLEGAL NEGATION OF WORD '%s' OF FROM WORD LIST '%s'%s", word.text.c_str(),
+                                  target->name.c_str(), PARSER_where(line_number).c_str());
+        }
+        if (test.inverted) {
+            PARSER_report_warning("ILLEGAL INVERSION OF WORD '%s' OF FROM WORD LIST '%s'%s", word.text.c_str(),
+                                  target->name.c_str(), PARSER_where(line_number).c_str());
+        }
+    }
+}
+
+// --------------------------------------------------------- depths and jumps
+
+std::string command_text(int line)
+{
+    const temp_tokenised_line &t = temp_tokenised_script[(size_t)line];
+    for (const temp_script_data &argument : t.arguments) {
+        if (is_command_list(argument.list)) return argument.text;
+    }
+    return t.arguments.empty() ? std::string("?") : t.arguments[0].text;
+}
+
+void depth_pass(bool report)
+{
+    struct open_block {
+        int character;
+        int line;
+    };
+    std::vector<open_block> open;
+    bool too_deep_reported = false;
+    int depth = 0;
+    for (size_t i = 0; i < temp_tokenised_script.size(); i++) {
+        temp_tokenised_line &line = temp_tokenised_script[i];
+        if (line.block_flags & BLOCK_CLOSES) {
+            if (!open.empty() && open.back().character == line.block_character) {
+                open.pop_back();
+            } else if (report && open.empty()) {
+                PARSER_report_error("'%s' ENDS A BLOCK, BUT NO BLOCK IS OPEN%s", command_text((int)i).c_str(),
+                                    PARSER_where(line.source_line).c_str());
+            } else if (report) {
+                PARSER_report_error("'%s' DOES NOT END THE BLOCK THAT '%s' AT LINE %d OPENED%s",
+                                    command_text((int)i).c_str(), command_text(open.back().line).c_str(),
+                                    temp_tokenised_script[(size_t)open.back().line].source_line,
+                                    PARSER_where(line.source_line).c_str());
+            }
+            depth--;
+        }
+        line.depth = depth;
+        if (line.block_flags & BLOCK_OPENS) {
+            if ((int)open.size() >= PARSER_MAX_OPEN_BLOCKS && !too_deep_reported) {
+                too_deep_reported = true;
+                PARSER_report_error("MORE THAN %d BLOCKS ARE OPEN AT ONCE%s", PARSER_MAX_OPEN_BLOCKS,
+                                    PARSER_where(line.source_line).c_str());
+            }
+            open.push_back({line.block_character, (int)i});
+            depth++;
+        }
+    }
+    if (!report) return;
+    for (const open_block &block : open) {
+        PARSER_report_error("'%s' OPENS A BLOCK THAT IS NEVER ENDED%s", command_text(block.line).c_str(),
+                            PARSER_where(temp_tokenised_script[(size_t)block.line].source_line).c_str());
+    }
+}
+
+void jump_pass(bool report)
+{
+    int count = (int)temp_tokenised_script.size();
+    bool missing_offset_reported = false;
+    for (int k = 0; k < count; k++) {
+        temp_tokenised_line &line = temp_tokenised_script[(size_t)k];
+        int flags = line.block_flags;
+        if (!(flags & (JUMP_TO_NEXT_EQUAL | JUMP_TO_NEXT_LESSER | JUMP_TO_PREVIOUS_EQUAL | JUMP_TO_BEFORE_NEXT_LESSER))) {
+            continue;
+        }
+        int depth = line.depth;
+        int target = -1;
+        const char *failure = nullptr;
+        if (flags & JUMP_TO_NEXT_EQUAL) {
+            for (int t = k + 1; t < count && target < 0; t++) {
+                if (temp_tokenised_script[(size_t)t].depth == depth) target = t;
+            }
+            failure = "COULD NOT FIND MATCHING INDENTATION IN SCRIPT '%s'%s";
+        } else if (flags & JUMP_TO_NEXT_LESSER) {
+            for (int t = k + 1; t < count && target < 0; t++) {
+                if (temp_tokenised_script[(size_t)t].depth == depth - 1) target = t;
+            }
+            failure = "COULD NOT FIND LESSER INDENTATION IN SCRIPT '%s'%s";
+        } else if (flags & JUMP_TO_PREVIOUS_EQUAL) {
+            for (int t = k - 1; t >= 0 && target < 0; t--) {
+                if (temp_tokenised_script[(size_t)t].depth == depth) target = t;
+            }
+            failure = "COULD NOT FIND PREVIOUS MATCHING INDENTATION IN SCRIPT '%s'%s";
+        } else {
+            for (int t = k + 1; t < count && target < 0; t++) {
+                if (temp_tokenised_script[(size_t)t].depth == depth - 1) target = t - 1;
+            }
+            failure = "COULD NOT FIND LESSER INDENTATION IN SCRIPT '%s'%s";
+        }
+        if (target < 0) {
+            if (report) {
+                char at[32];
+                snprintf(at, sizeof at, " AT LINE %d", line.source_line);
+                PARSER_report_error(failure, error_current_script.c_str(), at);
+            }
+            target = 0;
+        }
+        if (offset_list_index < 0) {
+            if (!missing_offset_reported) {
+                PARSER_report_error("JUMPS CANNOT BE STORED: THE LANGUAGE DEFINITION HAS NO OFFSET LIST");
+            }
+            missing_offset_reported = true;
+            continue;
+        }
+        temp_script_data jump;
+        jump.list = offset_list_index;
+        jump.type = PARSER_list(offset_list_index)->list_value;
+        jump.value = target;
+        jump.word_index = target;
+        jump.text = std::to_string(target);
+        line.arguments.push_back(jump);
+    }
+}
+} // namespace
+
+// ------------------------------------------------------------------ reading
+
+bool PARSER_read_script_text(const std::string &text, bool directives_on, bool punctuation_on)
+{
+    parser_script.clear();
+    bool in_comment = false;
+    int comment_opened = 0;
+    int line_number = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        line_number++;
+        std::string line;
+        // Comments: "//" to the end of the line; "/*" to the next "*/", which may
+        // follow on the same line or on a later one.
+        size_t i = start;
+        while (i < end) {
+            if (in_comment) {
+                size_t close = std::string::npos;
+                for (size_t j = i; j + 1 < end; j++) {
+                    if (text[j] == '*' && text[j + 1] == '/') {
+                        close = j;
+                        break;
+                    }
+                }
+                if (close == std::string::npos) {
+                    i = end;
+                    break;
+                }
+                in_comment = false;
+                i = close + 2;
+                line += ' ';
+                continue;
+            }
+            if (text.compare(i, 2, "//") == 0 && i + 1 < end) break;
+            if (text.compare(i, 2, "/*") == 0 && i + 1 < end) {
+                in_comment = true;
+                comment_opened = line_number;
+                i += 2;
+                continue;
+            }
+            char c = upper(text[i++]);
+            if (punctuation_on && (c == ',' || c == '(' || c == ')')) c = ' ';
+            line += c;
+        }
+        start = end + 1;
+        line = trimmed(line);
+        if (line.empty()) continue;
+        if (line.size() > PARSER_MAX_SCRIPT_LINE) {
+            PARSER_report_error("LINE IS LONGER THAN %zu CHARACTERS%s", PARSER_MAX_SCRIPT_LINE,
+                                PARSER_where(line_number).c_str());
+            continue;
+        }
+        if (directives_on && line[0] == '.') {
+            add_label(line, line_number);
+        } else if (directives_on && line[0] == '#') {
+            compiler_directive(split_words(line), line, line_number);
+        } else {
+            add_text_line(line, line_number, directives_on);
+        }
+    }
+    if (in_comment) {
+        PARSER_report_error("THE COMMENT OPENED BY '/*' IS NEVER CLOSED BY '*/'%s", PARSER_where(comment_opened).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool PARSER_read_script(const char *path, bool directives_on, bool punctuation_on)
+{
+    FILE *file = FILE_open_project_read_case_fallback(path);
+    if (!file) return false;
+    std::string text;
+    bool read = PARSER_read_whole_file(file, path, text);
+    fclose(file);
+    if (!read) return true; // reported; the script stays empty
+    PARSER_read_script_text(text, directives_on, punctuation_on);
+    return true;
+}
+
+bool PARSER_is_number_word(const std::string &word)
+{
+    if (word.size() == 1) return word[0] >= '0' && word[0] <= '9';
+    if (word.empty()) return false;
+    for (char c : word) {
+        if (!((c >= '0' && c <= '9') || c == '!' || c == '-' || c == '.')) return false;
+    }
+    return true;
+}
+
+bool PARSER_number_value(const std::string &word, int32_t &value)
+{
+    value = 0;
+    size_t i = 0;
+    bool complement = false, negative = false;
+    if (i < word.size() && word[i] == '!') {
+        complement = true;
+        i++;
+    }
+    if (i < word.size() && word[i] == '-') {
+        negative = true;
+        i++;
+    }
+    if (i >= word.size()) return false;
+    int64_t magnitude = 0;
+    for (; i < word.size(); i++) {
+        if (word[i] < '0' || word[i] > '9') return false;
+        magnitude = magnitude * 10 + (word[i] - '0');
+        if (magnitude > 2147483648LL) return false;
+    }
+    int64_t signed_value = negative ? -magnitude : magnitude;
+    if (signed_value > 2147483647LL) return false;
+    value = (int32_t)signed_value;
+    if (complement) value = ~value;
+    return true;
+}
+
+// ---------------------------------------------------------------- archetypes
+
+int PARSER_create_command_syntax_list(int line)
+{
+    command_syntax_archetype_list.clear();
+    int end = line + 1;
+    while (end < (int)parser_script.size() && parser_script[(size_t)end].words[0].text != "#END") {
+        command_syntax_archetype archetype;
+        if (parse_archetype(parser_script[(size_t)end], archetype)) command_syntax_archetype_list.push_back(archetype);
+        end++;
+    }
+    if (end >= (int)parser_script.size()) {
+        PARSER_report_error("#COMMAND_SYNTAX_LIST HAS NO #END LINE%s",
+                            PARSER_where(parser_script[(size_t)line].source_line).c_str());
+    }
+    return end;
+}
+
+void PARSER_add_syntax_parameter_list(int line)
+{
+    const script_text_line &text = parser_script[(size_t)line];
+    std::string where = PARSER_where(text.source_line);
+    if (text.words.size() < 3) {
+        PARSER_report_error("#COMMAND_SYNTAX_PARAMETER_LIST NEEDS A NAME AND A TEXT%s", where.c_str());
+        return;
+    }
+    const std::string &name = text.words[1].text;
+    const std::string &alternates = text.words[2].text;
+    if (name.size() > PARSER_MAX_NAME || alternates.size() > PARSER_MAX_PARAMETER_TEXT) {
+        PARSER_report_error("SYNTAX PARAMETER '%s': THE NAME HOLDS AT MOST %zu AND THE TEXT AT MOST %zu CHARACTERS%s",
+                            name.c_str(), PARSER_MAX_NAME, PARSER_MAX_PARAMETER_TEXT, where.c_str());
+        return;
+    }
+    syntax_parameter_list.push_back({name, alternates});
+}
+
+int PARSER_find_matching_archetype_for_line(int line)
+{
+    const script_text_line &text = parser_script[(size_t)line];
+    size_t count = text.words.size();
+    for (const script_word &word : text.words) {
+        size_t dot = word.text.find('.');
+        if (dot != std::string::npos && dot + 1 == word.text.size() && !PARSER_is_number_word(word.text)) {
+            PARSER_report_error("WORD1.WORD2 missing WORD2 '%s' IN SCRIPT '%s' AT LINE %d", word.text.c_str(),
+                                error_current_script.c_str(), text.source_line);
+            return -1;
+        }
+    }
+    chosen_alternates.assign(count, -1);
+    for (size_t a = 0; a < command_syntax_archetype_list.size(); a++) {
+        const command_syntax_archetype &archetype = command_syntax_archetype_list[a];
+        if (archetype.arguments.size() != count) continue;
+        bool matched = true;
+        for (size_t k = 0; k < count && matched; k++) {
+            const std::vector<syntax_alternate> &alternates = archetype.arguments[k].alternates;
+            chosen_alternates[k] = -1;
+            for (size_t n = 0; n < alternates.size(); n++) {
+                if (alternate_matches(text.words[k].text, alternates[n])) {
+                    chosen_alternates[k] = (int)n;
+                    break;
+                }
+            }
+            matched = chosen_alternates[k] >= 0;
+        }
+        if (matched) return (int)a;
+    }
+    std::string words;
+    for (const script_word &word : text.words) words += word.text + " ";
+    PARSER_report_error("ERROR = '%s'\nIN SCRIPT '%s' AT LINE %d%s", words.c_str(), error_current_script.c_str(),
+                        text.source_line, forms_hint(text).c_str());
+    return -1;
+}
+
+void PARSER_process_script()
+{
+    temp_tokenised_script.clear();
+    int errors_before = PARSER_error_count();
+    for (size_t i = 0; i < parser_script.size(); i++) {
+        temp_tokenised_line line;
+        line.source_line = parser_script[i].source_line;
+        int archetype = PARSER_find_matching_archetype_for_line((int)i);
+        if (archetype >= 0) {
+            const command_syntax_archetype &form = command_syntax_archetype_list[(size_t)archetype];
+            line.archetype = archetype;
+            line.block_flags = form.block_flags;
+            line.block_character = form.block_character;
+            for (size_t k = 0; k < parser_script[i].words.size(); k++) {
+                const syntax_alternate &alternate = form.arguments[k].alternates[(size_t)chosen_alternates[k]];
+                temp_script_data data;
+                encode_word(parser_script[i].words[k], alternate.list, chosen_alternates[k], line.source_line, data);
+                line.arguments.push_back(data);
+            }
+        }
+        temp_tokenised_script.push_back(line);
+    }
+    // A line that matched nothing has lost its block marks; the block errors
+    // that would follow from that say nothing new.
+    bool report = PARSER_error_count() == errors_before;
+    depth_pass(report);
+    jump_pass(report);
+}

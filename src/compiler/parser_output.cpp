@@ -1,0 +1,339 @@
+// What the compiler produces: the compiled program of all scripts and
+// scriptfile.tsl, the script state map, the processed-script listing and the
+// developers' listings of word lists and archetypes.
+#include <cstring>
+
+#include "compiler/parser.h"
+#include "compiler/parser_internal.h"
+#include "shell/main.h"
+#include "storage/file_stuff.h"
+
+std::vector<script_source_line> full_tokenised_script;
+std::vector<int32_t> script_index_table;
+
+namespace {
+// Scripts whose labels let saved line positions survive a recompilation.
+const char *const state_map_scripts[] = {"MAIN_GAME_CONTROLLER", "GENERIC_LEVEL_ENEMY", "MOLECULE"};
+
+bool state_map_started = false;
+std::string state_map_text;
+// Numbers the listed lines over every script of the compile.
+int listing_line_number = 0;
+
+std::string with_alias(const std::string &word, int alias)
+{
+    if (alias < 0 || alias >= (int)aliases_from.size()) return word;
+    return "[" + word + "]" + aliases_from[(size_t)alias];
+}
+
+std::string listing_text(const temp_script_data &argument)
+{
+    char number[48];
+    if (argument.list >= 0 && argument.list == label_list_index) {
+        const compiler_word_list *labels = PARSER_list(label_list_index);
+        if (argument.word_index >= 0 && argument.word_index < (int)labels->words.size()) {
+            return labels->words[(size_t)argument.word_index];
+        }
+        return argument.text;
+    }
+    if (argument.list >= 0 && argument.list == offset_list_index) {
+        snprintf(number, sizeof number, "(ELSE GOTO LINE %d)", argument.value + 1);
+        return number;
+    }
+    if (argument.list >= 0 && argument.list == number_list_index) {
+        if (argument.first_alias >= 0 && argument.first_alias < (int)aliases_from.size()) {
+            return aliases_from[(size_t)argument.first_alias];
+        }
+        snprintf(number, sizeof number, "%d", argument.value);
+        return number;
+    }
+    size_t dot = argument.text.find('.');
+    if ((argument.flags & ARG_FLAG_IDENTITY) && dot != std::string::npos) {
+        return with_alias(argument.text.substr(0, dot), argument.first_alias) + "." +
+               with_alias(argument.text.substr(dot + 1), argument.second_alias);
+    }
+    return with_alias(argument.text, argument.first_alias);
+}
+
+std::string enum_text(const std::string &prefix, const std::string &word, bool replace)
+{
+    std::string text = (prefix == "NONE" ? std::string() : prefix) + word;
+    return replace ? PARSER_replace_unsuitable_chars(text) : text;
+}
+
+const compiler_word_list *listed_list(int line)
+{
+    const std::string &name = parser_script[(size_t)line].words[1].text;
+    const compiler_word_list *list = PARSER_list(PARSER_find_word_list_name(name.c_str()));
+    if (!list) {
+        PARSER_report_warning("NO WORD LIST '%s' TO LIST%s", name.c_str(),
+                              PARSER_where(parser_script[(size_t)line].source_line).c_str());
+    }
+    return list;
+}
+
+std::string option_word(int line, size_t k)
+{
+    const std::vector<script_word> &words = parser_script[(size_t)line].words;
+    return k < words.size() ? words[k].text : std::string();
+}
+
+FILE *open_working_file(const char *name, const char *mode)
+{
+    std::string path = MAIN_get_project_filename(name, true);
+    return path.empty() ? nullptr : FILE_open_native(path.c_str(), mode);
+}
+} // namespace
+
+void PARSER_reset_outputs()
+{
+    full_tokenised_script.clear();
+    script_index_table.clear();
+    state_map_started = false;
+    state_map_text.clear();
+    listing_line_number = 0;
+}
+
+void PARSER_append_temp_script_to_real_script()
+{
+    int32_t first = (int32_t)full_tokenised_script.size();
+    script_index_table.push_back(first);
+    for (const temp_tokenised_line &line : temp_tokenised_script) {
+        script_source_line compiled;
+        compiled.indentation = line.depth;
+        for (const temp_script_data &argument : line.arguments) {
+            script_argument stored{argument.type, argument.value, argument.flags};
+            // Jumps and labels become lines of the whole compiled program.
+            bool is_line = argument.list >= 0 && (argument.list == offset_list_index || argument.list == label_list_index);
+            if (is_line) stored.value += first;
+            compiled.arguments.push_back(stored);
+        }
+        full_tokenised_script.push_back(compiled);
+    }
+}
+
+void PARSER_output_processed_script_back_as_text(int script_number)
+{
+    const compiler_word_list *scripts = PARSER_list(script_list_index);
+    std::string name = scripts && script_number >= 0 && script_number < (int)scripts->words.size()
+                           ? scripts->words[(size_t)script_number]
+                           : error_current_script;
+    FILE *file = open_working_file("processed_scripts_test.txt", "ab");
+    if (!file) {
+        PARSER_report_warning("CANNOT OUTPUT SCRIPT '%s' TO PROCESSED SCRIPT FILE", error_current_script.c_str());
+        listing_line_number += (int)temp_tokenised_script.size();
+        return;
+    }
+    fprintf(file, "%s\n\n", name.c_str());
+    for (size_t i = 0; i < temp_tokenised_script.size(); i++) {
+        const temp_tokenised_line &line = temp_tokenised_script[i];
+        fprintf(file, "(%5d) %3d:\t", listing_line_number++, (int)i);
+        for (int d = 0; d < line.depth; d++) fputc('\t', file);
+        for (const temp_script_data &argument : line.arguments) fprintf(file, "%s ", listing_text(argument).c_str());
+        fputs(" // ", file);
+        for (const temp_script_data &argument : line.arguments) {
+            fprintf(file, "(B%i : T%i : V%i)", argument.flags, argument.type, argument.value);
+        }
+        fputc('\n', file);
+    }
+    fputs("\n\n\n", file);
+    fclose(file);
+}
+
+void PARSER_record_script_state_labels(const std::string &script_name)
+{
+    bool persistent = false;
+    for (const char *name : state_map_scripts) persistent |= script_name == name;
+    if (!persistent) return;
+    if (!state_map_started) {
+        state_map_text = "#SCRIPT_STATE_MAP\n\n";
+        state_map_started = true;
+    }
+    state_map_text += "SCRIPT " + script_name + "\n";
+    if (const compiler_word_list *labels = PARSER_list(label_list_index)) {
+        for (size_t i = 0; i < labels->words.size(); i++) {
+            state_map_text += "LABEL " + labels->words[i] + " " + std::to_string(labels->values[i]) + "\n";
+        }
+    }
+    state_map_text += "END_SCRIPT\n\n";
+}
+
+bool PARSER_commit_script_state_map()
+{
+    // The map belongs to the scriptfile.tsl just written; an older one must not outlive it.
+    std::string old_name = MAIN_get_project_filename("script_state_map.txt", false);
+    if (!old_name.empty() && FILE_exists(old_name.c_str())) FILE_remove(old_name.c_str());
+    if (!state_map_started) return true;
+    std::string name = MAIN_get_project_filename("script_state_map.txt", true);
+    std::string text = state_map_text + "#END_OF_SCRIPT_STATE_MAP\n";
+    FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "wb");
+    if (!file) {
+        PARSER_report_error("CANNOT OUTPUT SCRIPT STATE MAP FILE");
+        return false;
+    }
+    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (!FILE_commit_replace(file, name.c_str(), ok)) {
+        PARSER_report_error("CANNOT FINALISE SCRIPT STATE MAP FILE");
+        return false;
+    }
+    return true;
+}
+
+bool PARSER_save_full_script()
+{
+    std::string name = MAIN_get_project_filename("scriptfile.tsl", false);
+    if (name.empty() || !SCRIPTING_write_script_file(name.c_str(), script_index_table, full_tokenised_script)) {
+        PARSER_report_error("THE COMPILED SCRIPTS COULD NOT BE WRITTEN TO 'scriptfile.tsl'");
+        return false;
+    }
+    return true;
+}
+
+void PARSER_delete_listing()
+{
+    std::string name = MAIN_get_project_filename("processed_scripts_test.txt", false);
+    if (!name.empty() && FILE_exists(name.c_str())) FILE_remove(name.c_str());
+}
+
+void PARSER_output_enums(int line, int group_size)
+{
+    const compiler_word_list *list = listed_list(line);
+    if (!list) return;
+    FILE *file = open_working_file("scripting_enums.h", "ab");
+    if (!file) {
+        PARSER_report_warning("CANNOT OUTPUT ENUMS! AS BLOODY USUAL...");
+        return;
+    }
+    std::string prefix = option_word(line, 2);
+    bool replace = option_word(line, 3) == "REPLACE_YES";
+    size_t count = list->words.size();
+    if (count > 0) fputs("enum { ", file);
+    for (size_t i = 0; i < count; i++) {
+        fputs(enum_text(prefix, list->words[i], replace).c_str(), file);
+        if (i % (size_t)group_size == 0) fprintf(file, " = %i", (int)i);
+        fputc(' ', file);
+        if (i % (size_t)group_size == (size_t)group_size - 1 || i == count - 1) {
+            fputs("};\n", file);
+            if (i != count - 1) fputs("enum { ", file);
+        } else {
+            fputs(", ", file);
+        }
+    }
+    fputc('\n', file);
+    fclose(file);
+}
+
+void PARSER_output_cases(int line)
+{
+    const compiler_word_list *list = listed_list(line);
+    if (!list) return;
+    FILE *file = open_working_file("scripting_cases.h", "ab");
+    if (!file) {
+        PARSER_report_warning("CANNOT OUTPUT CASES!");
+        return;
+    }
+    std::string prefix = option_word(line, 2);
+    bool replace = option_word(line, 3) == "REPLACE_YES";
+    fputs("switch ()\n{\n\n", file);
+    for (const std::string &word : list->words) {
+        fprintf(file, "case %s:\n\tbreak;\n\n", enum_text(prefix, word, replace).c_str());
+    }
+    fputs("default:\n\tbreak;\n\n}\n\n", file);
+    fclose(file);
+}
+
+void PARSER_output_command_syntax_list(int line)
+{
+    std::string name = option_word(line, 1);
+    if (!FILE_is_safe_relative_path(name.c_str())) {
+        PARSER_report_warning("THE COMMAND SYNTAX LIST CANNOT BE WRITTEN TO '%s'%s", name.c_str(),
+                              PARSER_where(parser_script[(size_t)line].source_line).c_str());
+        return;
+    }
+    FILE *file = open_working_file(name.c_str(), "wb");
+    if (!file) {
+        PARSER_report_warning("CANNOT OUTPUT THE COMMAND SYNTAX LIST TO '%s'", name.c_str());
+        return;
+    }
+    for (const command_syntax_archetype &archetype : command_syntax_archetype_list) {
+        for (const syntax_argument &argument : archetype.arguments) {
+            for (size_t n = 0; n < argument.alternates.size(); n++) {
+                const syntax_alternate &alternate = argument.alternates[n];
+                const compiler_word_list *list = PARSER_list(alternate.list);
+                if (n > 0) fputc('|', file);
+                fputs(list ? list->name.c_str() : "?", file);
+                if (list && alternate.word >= 0 && alternate.word < (int)list->words.size()) {
+                    fprintf(file, ":%s", list->words[(size_t)alternate.word].c_str());
+                }
+            }
+            fputc(' ', file);
+        }
+        fputc('\n', file);
+    }
+    fclose(file);
+}
+
+std::string PARSER_archetype_text(const command_syntax_archetype &archetype)
+{
+    std::string text;
+    for (const syntax_argument &argument : archetype.arguments) {
+        if (!text.empty()) text += ' ';
+        const syntax_alternate *only = argument.alternates.size() == 1 ? &argument.alternates[0] : nullptr;
+        const compiler_word_list *list = only ? PARSER_list(only->list) : nullptr;
+        if (list && only->word >= 0 && only->word < (int)list->words.size()) {
+            text += list->words[(size_t)only->word];
+        } else {
+            text += argument.base;
+        }
+    }
+    return text;
+}
+
+std::string PARSER_replace_unsuitable_chars(const std::string &text)
+{
+    static const char *const replacements[][2] = {
+        {"!>", "NOT_GREATER_THAN"},
+        {"!<", "NOT_LESS_THAN"},
+        {"?", "QUESTION_MARK"},
+        {"++", "INCREASE"},
+        {">%", "ADAPT_BY_PERCENTAGE"},
+        {"--", "DECREASE"},
+        {"!||", "NOT_LOGICAL_OR"},
+        {"!&&", "NOT_LOGICAL_AND"},
+        {"!^^", "NOT_LOGICAL_XOR"},
+        {"!|", "NOT_BITWISE_OR"},
+        {"!&", "NOT_BITWISE_AND"},
+        {"!^", "NOT_BITWISE_XOR"},
+        {"||", "LOGICAL_OR"},
+        {"&&", "LOGICAL_AND"},
+        {"<<", "LEFT_SHIFT"},
+        {">>", "RIGHT_SHIFT"},
+        {"<=", "LESS_THAN_OR_EQUAL"},
+        {">=", "GREATER_THAN_OR_EQUAL"},
+        {"==", "EQUAL"},
+        {"!=", "UNEQUAL"},
+        {"<>", "UNEQUAL"},
+        {"!", "NOT"},
+        {"=", "EQUAL"},
+        {">", "GREATER_THAN"},
+        {"<", "LESS_THAN"},
+        {"+", "PLUS"},
+        {"-", "MINUS"},
+        {"/", "DIVIDE"},
+        {"*", "MULTIPLY"},
+        {"|", "BITWISE_OR"},
+        {"&", "BITWISE_AND"},
+        {"^", "BITWISE_XOR"},
+        {"%", "PERCENTAGE"},
+    };
+    std::string result = text;
+    for (const auto &replacement : replacements) {
+        const std::string find = replacement[0];
+        const std::string with = replacement[1];
+        // No replacement contains a character of the sequences, so one pass each suffices.
+        for (size_t at = result.find(find); at != std::string::npos; at = result.find(find, at + with.size())) {
+            result.replace(at, find.size(), with);
+        }
+    }
+    return result;
+}

@@ -1,0 +1,114 @@
+// The rebuild-scripts mode end to end: kestran -headless -rebuildscripts
+// compiles a project in the working directory and exits 0, or exits 1 with
+// the file and line of the error and the previous compiled scripts kept.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "compiler/parser.h"
+#include "script_runtime/opcodes.h"
+#include "script_runtime/script_file.h"
+#include "support/test_support.h"
+
+namespace {
+const std::string language_path = std::string(KESTRAN_SOURCE_DIR) + "/game/SCRIPTLANGUAGE.TXT";
+
+run_result rebuild(const scratch_folder &folder)
+{
+    return run_kestran({"-headless", "-rebuildscripts", "kestran"}, folder.path());
+}
+
+// The first compiled line running the opcode, or -1.
+int line_with_opcode(int opcode)
+{
+    for (int l = 0; l < script_line_count; l++) {
+        const script_line &line = scr[l];
+        if (line.argument_count > 0 && line.arguments[line.command_index].kind == ARG_KIND_COMMAND &&
+            line.arguments[line.command_index].value == opcode) {
+            return l;
+        }
+    }
+    return -1;
+}
+} // namespace
+
+TEST(RebuildScripts, TheSampleGameCompiles)
+{
+    scratch_folder folder;
+    std::filesystem::copy(std::string(KESTRAN_SOURCE_DIR) + "/game", folder.path(),
+                          std::filesystem::copy_options::recursive);
+    run_result result = rebuild(folder);
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
+    ASSERT_EQ(SCRIPTING_load_script("scriptfile.tsl"), 0);
+    EXPECT_EQ(script_count, 2);
+    EXPECT_GE(line_with_opcode(op::LOOP_START), 0);
+    SCRIPTING_destroy_all_scripts();
+    EXPECT_TRUE(folder.exists("kestran/global_parameter_list.txt"));
+    EXPECT_TRUE(folder.exists("kestran/gpl_list_size.txt"));
+    EXPECT_TRUE(folder.exists("processed_scripts_test.txt"));
+}
+
+TEST(RebuildScripts, AnUnknownCommandFailsWithItsFileAndLineAndKeepsTheScriptFile)
+{
+    scratch_folder folder;
+    copy_fixture("compile_error", folder.path());
+    folder.write("SCRIPTLANGUAGE.TXT", read_file(language_path));
+    run_result first = rebuild(folder);
+    ASSERT_EQ(first.exit_code, 0) << first.output;
+    std::string compiled = folder.read("kestran/scriptfile.tsl");
+    ASSERT_FALSE(compiled.empty());
+
+    folder.write("kestran/scripts/broken.txt", "// Line 3 names no command.\nLOOP_START\nTELEPORT HOME\nEND_FRAME\n");
+    run_result second = rebuild(folder);
+    EXPECT_EQ(second.exit_code, 1) << second.output;
+    EXPECT_NE(second.output.find("ERROR = 'TELEPORT HOME '\nIN SCRIPT 'SCRIPTS\\BROKEN.TXT' AT LINE 3"),
+              std::string::npos)
+        << second.output;
+    EXPECT_EQ(folder.read("kestran/scriptfile.tsl"), compiled);
+    EXPECT_NE(folder.read("DIAGNOSIS.TXT").find("AT LINE 3"), std::string::npos);
+}
+
+TEST(RebuildScripts, AMissingLanguageFileFails)
+{
+    scratch_folder folder;
+    copy_fixture("compile_error", folder.path());
+    run_result result = rebuild(folder);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.output.find("CANNOT OPEN THE LANGUAGE DEFINITION FILE 'SCRIPTLANGUAGE.TXT'"), std::string::npos)
+        << result.output;
+    EXPECT_FALSE(folder.exists("kestran/scriptfile.tsl"));
+}
+
+TEST(RebuildScripts, TheInterpreterCheckScriptCompilesToTheLayoutTheEngineReads)
+{
+    scratch_folder folder;
+    copy_fixture("runtime_startup", folder.path());
+    folder.write("SCRIPTLANGUAGE.TXT", read_file(language_path));
+    run_result result = rebuild(folder);
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    ASSERT_EQ(SCRIPTING_load_script("scriptfile.tsl"), 0);
+    EXPECT_EQ(script_count, 1);
+    int first_for = line_with_opcode(op::FOR);
+    ASSERT_GE(first_for, 0);
+    EXPECT_EQ(scr[first_for].argument_count, 6);
+    // The second FOR carries its step as argument 7.
+    int second_for = -1;
+    for (int l = first_for + 1; l < script_line_count && second_for < 0; l++) {
+        if (scr[l].arguments[scr[l].command_index].value == op::FOR) second_for = l;
+    }
+    ASSERT_GE(second_for, 0);
+    ASSERT_EQ(scr[second_for].argument_count, 8);
+    EXPECT_EQ(scr[second_for].arguments[7].value, -5);
+    EXPECT_EQ(scr[second_for].arguments[3].value, 10);
+    EXPECT_EQ(scr[second_for].arguments[5].value, 0);
+    // Each NEXT sits at its FOR's indentation, one less than the body.
+    EXPECT_EQ(scr[second_for + 1].indentation, scr[second_for].indentation + 1);
+    EXPECT_EQ(scr[second_for + 2].indentation, scr[second_for].indentation);
+    for (int opcode : {op::WHILE, op::END_WHILE, op::IF, op::ELSE, op::END_IF, op::STATE_DUMP, op::EXIT_GAME,
+                       op::LOOP_START, op::END_FRAME}) {
+        EXPECT_GE(line_with_opcode(opcode), 0) << opcode;
+    }
+    EXPECT_LT(line_with_opcode(op::STATE_DUMP), line_with_opcode(op::EXIT_GAME));
+    SCRIPTING_destroy_all_scripts();
+}
