@@ -130,17 +130,21 @@ void SCRIPTING_command_spawn(script_call &c)
 
 void SCRIPTING_command_spawn_with_parameters(script_call &c)
 {
+    // Arguments 1 to 4 are as SPAWN's; every argument after the placement is
+    // one value for the new entity, from its first spawn parameter on.
+    constexpr int first_value = 5;
     int count = SCRIPTING_arg_count(c);
     int child = SCRIPTING_spawn_entity(c.self, SCRIPTING_arg(c, 1), SCRIPTING_arg(c, 2), SCRIPTING_arg(c, 3),
                                        SCRIPTING_arg(c, 4), -1);
     if (child < 0) return;
-    int parameters = count - 1 - 4;
-    if (parameters > ENTITY_VARIABLES - ev::spawn_parameters) {
-        OUTPUT_message_format("SPAWN_WITH_PARAMETERS gives %d values; only %d fit. The rest are dropped.", parameters,
-                              ENTITY_VARIABLES - ev::spawn_parameters);
-        parameters = ENTITY_VARIABLES - ev::spawn_parameters;
+    int values = count - first_value;
+    int room = ENTITY_VARIABLES - ev::spawn_parameters;
+    if (values > room) {
+        OUTPUT_message_format("SPAWN_WITH_PARAMETERS gives %d values; only %d fit. The rest are dropped.", values,
+                              room);
+        values = room;
     }
-    for (int i = 0; i < parameters; i++) entity[child][ev::spawn_parameters + i] = SCRIPTING_arg(c, 4 + i);
+    for (int i = 0; i < values; i++) entity[child][ev::spawn_parameters + i] = SCRIPTING_arg(c, first_value + i);
 }
 
 void SCRIPTING_command_kill(script_call &c)

@@ -112,3 +112,21 @@ TEST(RebuildScripts, TheInterpreterCheckScriptCompilesToTheLayoutTheEngineReads)
     EXPECT_LT(line_with_opcode(op::STATE_DUMP), line_with_opcode(op::EXIT_GAME));
     SCRIPTING_destroy_all_scripts();
 }
+
+TEST(RebuildScripts, ACompiledStartupScriptRunsAndLeavesItsValues)
+{
+    scratch_folder folder;
+    copy_fixture("runtime_startup", folder.path());
+    folder.write("SCRIPTLANGUAGE.TXT", read_file(language_path));
+    ASSERT_EQ(rebuild(folder).exit_code, 0);
+    run_result run = run_kestran({"-headless", "-ticks", "50"}, folder.path());
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    std::string dump = folder.read("kestran/entity_dump.txt");
+    ASSERT_FALSE(dump.empty()) << run.output;
+    struct {
+        const char *line;
+    } expected[] = {{"Entity #4095 = STARTUP\n"}, {"\tVAR_150 = 80\n"}, {"\tVAR_151 = 5\n"},  {"\tVAR_152 = 0\n"},
+                    {"\tVAR_153 = 1\n"},          {"\tVAR_154 = 15\n"}, {"\tVAR_155 = 0\n"}, {"\tVAR_156 = 3\n"},
+                    {"\tVAR_157 = 5\n"},          {"\tSCORE = 80\n"}};
+    for (const auto &e : expected) EXPECT_NE(dump.find(e.line), std::string::npos) << e.line << dump;
+}

@@ -136,7 +136,6 @@ TEST_F(spawning, SpawnWithParametersIsBoundedByTheRecord)
 {
     std::string line = "SPAWN_WITH_PARAMETERS 1 0 0 3";
     for (int i = 0; i < 80; i++) line += " " + std::to_string(i + 100);
-    line += " 0";
     install_scripts(line + "\nEND_FRAME\nSCRIPT CHAR\nEND_FRAME\n");
     entity[spawner][ev::resume_line] = 0;
     testing::internal::CaptureStderr();
@@ -144,8 +143,8 @@ TEST_F(spawning, SpawnWithParametersIsBoundedByTheRecord)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("only 69 fit"), std::string::npos);
     int child = entity[spawner][ev::last_child];
     ASSERT_TRUE(SCRIPTING_valid_entity(child));
-    EXPECT_EQ(entity[child][ev::spawn_parameters], 3); // the placement argument opens the list
-    EXPECT_EQ(entity[child][ENTITY_VARIABLES - 1], 100 + 67);
+    EXPECT_EQ(entity[child][ev::spawn_parameters], 100); // the first value after the placement
+    EXPECT_EQ(entity[child][ENTITY_VARIABLES - 1], 100 + 68);
 }
 
 TEST_F(spawning, LinkedSpawnPointsSpawnOnceEachPerTick)
