@@ -195,46 +195,7 @@ int inline_list(int line, inline_kind kind)
 // Calls take(tokens, line number) for every line of a list file that counts.
 template <typename Take> bool read_list_file(const std::string &file_name, bool split_commas, Take take)
 {
-    FILE *file = FILE_open_project_read_case_fallback(file_name.c_str());
-    if (!file) {
-        PARSER_report_warning("ERROR! FILE '%s' NOT FOUND FOR LISTING!", file_name.c_str());
-        return false;
-    }
-    std::string text;
-    bool read = PARSER_read_whole_file(file, file_name.c_str(), text);
-    fclose(file);
-    if (!read) return false;
-    size_t start = 0;
-    int line_number = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        line_number++;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > PARSER_MAX_LIST_FILE_LINE) {
-            PARSER_report_error("LINE %d OF FILE '%s' IS LONGER THAN %zu CHARACTERS", line_number, file_name.c_str(),
-                                PARSER_MAX_LIST_FILE_LINE);
-            continue;
-        }
-        if (line.empty() || line[0] == '/' || (line.size() > 1 && line[1] == '/')) continue;
-        std::vector<std::string> tokens;
-        std::string token;
-        for (char c : line) {
-            bool separator = c == ' ' || c == '\t' || c == '\r' || (split_commas && c == ',');
-            if (separator) {
-                if (!token.empty()) tokens.push_back(token);
-                token.clear();
-            } else {
-                token += (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
-            }
-        }
-        if (!token.empty()) tokens.push_back(token);
-        if (tokens.empty()) continue;
-        take(tokens, line_number);
-    }
-    return true;
+    return PARSER_for_each_token_line(file_name, false, "FILE", PARSER_MAX_LIST_FILE_LINE, split_commas, take);
 }
 
 std::string file_where(const std::string &file_name, int line_number)
@@ -707,6 +668,53 @@ void PARSER_reset_everything()
     gpl_lists_written = 0;
     PARSER_reset_outputs();
     PARSER_reset_datatables();
+}
+
+bool PARSER_for_each_token_line(const std::string &file_name, bool missing_is_error, const char *kind,
+                                size_t max_line, bool split_commas,
+                                const std::function<void(std::vector<std::string> &, int)> &take)
+{
+    FILE *file = FILE_open_project_read_case_fallback(file_name.c_str());
+    if (!file) {
+        if (missing_is_error) PARSER_report_error("ERROR! FILE '%s' NOT FOUND FOR LISTING!", file_name.c_str());
+        else PARSER_report_warning("ERROR! FILE '%s' NOT FOUND FOR LISTING!", file_name.c_str());
+        return false;
+    }
+    std::string text;
+    bool read = PARSER_read_whole_file(file, file_name.c_str(), text);
+    fclose(file);
+    if (!read) return false;
+    size_t start = 0;
+    int line_number = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        line_number++;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > max_line) {
+            PARSER_report_error("LINE %d OF %s '%s' IS LONGER THAN %zu CHARACTERS", line_number, kind,
+                                file_name.c_str(), max_line);
+            continue;
+        }
+        if (line.empty() || line[0] == '/' || (line.size() > 1 && line[1] == '/')) continue;
+        std::vector<std::string> tokens;
+        std::string token;
+        for (char c : line) {
+            bool separator = c == ' ' || c == '\t' || c == '\r' || (split_commas && c == ',');
+            if (separator) {
+                if (!token.empty()) tokens.push_back(token);
+                token.clear();
+            } else {
+                token += (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
+            }
+        }
+        if (!token.empty()) tokens.push_back(token);
+        if (tokens.empty()) continue;
+        take(tokens, line_number);
+    }
+    return true;
 }
 
 bool PARSER_read_whole_file(FILE *file, const char *name, std::string &text)

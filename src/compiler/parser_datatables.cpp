@@ -26,46 +26,11 @@ using token_line = std::vector<std::string>;
 // The counted lines of a datatable file, split at commas and blanks.
 bool read_datatable_file(const std::string &file_name, std::vector<token_line> &lines, std::vector<int> &numbers)
 {
-    FILE *file = FILE_open_project_read_case_fallback(file_name.c_str());
-    if (!file) {
-        PARSER_report_error("ERROR! FILE '%s' NOT FOUND FOR LISTING!", file_name.c_str());
-        return false;
-    }
-    std::string text;
-    bool read = PARSER_read_whole_file(file, file_name.c_str(), text);
-    fclose(file);
-    if (!read) return false;
-    size_t start = 0;
-    int line_number = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        line_number++;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > PARSER_MAX_SCRIPT_LINE) {
-            PARSER_report_error("LINE %d OF DATATABLE '%s' IS LONGER THAN %zu CHARACTERS", line_number,
-                                file_name.c_str(), PARSER_MAX_SCRIPT_LINE);
-            continue;
-        }
-        if (line.empty() || line[0] == '/' || (line.size() > 1 && line[1] == '/')) continue;
-        token_line tokens;
-        std::string token;
-        for (char c : line) {
-            if (c == ',' || c == ' ' || c == '\t' || c == '\r') {
-                if (!token.empty()) tokens.push_back(token);
-                token.clear();
-            } else {
-                token += (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
-            }
-        }
-        if (!token.empty()) tokens.push_back(token);
-        if (tokens.empty()) continue;
-        lines.push_back(tokens);
-        numbers.push_back(line_number);
-    }
-    return true;
+    return PARSER_for_each_token_line(file_name, true, "DATATABLE", PARSER_MAX_SCRIPT_LINE, true,
+                                      [&](token_line &tokens, int line_number) {
+                                          lines.push_back(tokens);
+                                          numbers.push_back(line_number);
+                                      });
 }
 
 std::string joined(const token_line &tokens)

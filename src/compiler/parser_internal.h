@@ -5,6 +5,7 @@
 // parser_datatables.cpp. Other modules use compiler/parser.h only.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -138,6 +139,13 @@ void PARSER_reset_everything();
 
 // Reads a whole file; false (with an error) when it is larger than PARSER_MAX_FILE_SIZE.
 bool PARSER_read_whole_file(FILE *file, const char *name, std::string &text);
+// Reads a project text file and calls take(tokens, line number) for every
+// line that is neither blank nor a comment: upper-cased tokens split at
+// blanks (and at commas when asked). Over-long lines are reported as errors
+// and skipped; a missing file is an error or only a warning.
+bool PARSER_for_each_token_line(const std::string &file_name, bool missing_is_error, const char *kind,
+                                size_t max_line, bool split_commas,
+                                const std::function<void(std::vector<std::string> &, int)> &take);
 
 // Word lists.
 const compiler_word_list *PARSER_list(int index);
