@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "compiler/global_param_list.h"
+#include "script_runtime/entities.h"
 #include "script_runtime/script_file.h"
+#include "script_runtime/scripting.h"
+#include "shell/game.h"
 #include "support/script_assembler.h"
 #include "support/test_support.h"
 
@@ -52,4 +56,22 @@ TEST(GameRun, AStartupScriptThatCountsToTenEndsTheGameOnTickEleven)
     // Without a tick budget the game ends by itself.
     run_result own_end = run_kestran({"-headless", "-ticks", "100000"}, folder.path());
     EXPECT_EQ(own_end.exit_code, 0) << own_end.output;
+}
+
+TEST(GameRun, TheShutdownEntityDecidesHowTheGameEnds)
+{
+    scratch_folder folder;
+    write_word_lists(folder.path(), {{"SCRIPTS", {"STARTUP", "SHUTDOWN"}, ""}});
+    GPL_load_global_parameter_list();
+    install_scripts("SCRIPT STARTUP\nLOOP_START\nEND_FRAME\nSCRIPT SHUTDOWN\nEXIT_GAME\nLOOP_START\nEND_FRAME\n");
+    GAME_reset_first_tick();
+    game_state = 3;
+    for (int tick = 0; tick < 5; tick++) GAME_game();
+    EXPECT_EQ(game_state, 3);
+    SCRIPTING_spawn_shutdown_entity();
+    EXPECT_EQ(entity[first_processed_entity_in_list][ev::script], 1);
+    GAME_game();
+    EXPECT_EQ(game_state, 99);
+    GPL_destroy_lists();
+    SCRIPTING_destroy_all_scripts();
 }
