@@ -48,12 +48,6 @@ uint32_t start_walk()
 
 bool live(int e) { return SCRIPTING_valid_entity(e) && entity[e][ev::alive] > 0; }
 
-void reset_slot(int e)
-{
-    memcpy(entity[e], reset_entity, sizeof reset_entity);
-    entity[e][ev::id] = e;
-}
-
 void append_to_free_list(int e)
 {
     entity[e][ev::list_next] = -1;
@@ -112,11 +106,17 @@ void wake_entity(int e)
 }
 } // namespace
 
+void SCRIPTING_reset_entity_to_template(int e)
+{
+    memcpy(entity[e], reset_entity, sizeof reset_entity);
+    entity[e][ev::id] = e;
+}
+
 void SCRIPTING_reset_pool()
 {
     for (int e = 0; e < MAX_ENTITIES; e++) {
         SCRIPTING_free_entity_data(e);
-        reset_slot(e);
+        SCRIPTING_reset_entity_to_template(e);
         entity[e][ev::alive] = ALIVE_FREE;
         entity[e][ev::list_previous] = e - 1;
         entity[e][ev::list_next] = e + 1 < MAX_ENTITIES ? e + 1 : -1;
@@ -169,7 +169,7 @@ int SCRIPTING_take_free_slot()
     } else {
         first_dead_entity_in_list = last_dead_entity_in_list = -1;
     }
-    reset_slot(e);
+    SCRIPTING_reset_entity_to_template(e);
     entity[e][ev::list_previous] = entity[e][ev::list_next] = -1;
     just_created_entity = e;
     return e;
@@ -205,6 +205,13 @@ void SCRIPTING_insert_into_processing_list_after(int e, int after)
     entity[after][ev::list_next] = e;
     if (SCRIPTING_valid_entity(next)) entity[next][ev::list_previous] = e;
     else last_processed_entity_in_list = e;
+}
+
+void SCRIPTING_insert_into_processing_list_before(int e, int before)
+{
+    int previous = entity[before][ev::list_previous];
+    if (SCRIPTING_valid_entity(previous)) SCRIPTING_insert_into_processing_list_after(e, previous);
+    else SCRIPTING_prepend_to_processing_list(e);
 }
 
 void SCRIPTING_unlink_from_processing_list(int e)

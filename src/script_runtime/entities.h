@@ -104,12 +104,16 @@ inline bool SCRIPTING_valid_entity(int e) { return e >= 0 && e < MAX_ENTITIES; }
 // Every slot back to the template (with its own id and what it owns freed),
 // all slots on the free list in index order, the other lists empty.
 void SCRIPTING_reset_pool();
+// Resets one record to the template and gives it its own id.
+void SCRIPTING_reset_entity_to_template(int e);
 // Takes the tail of the free list and resets it to the template with its own
 // id; the slot is on no list yet. -1 when no slot is free.
 int SCRIPTING_take_free_slot();
 // Places a slot that is on no list into the processing list.
 void SCRIPTING_append_to_processing_list(int e);
 void SCRIPTING_insert_into_processing_list_after(int e, int after);
+// Before an entity of the processing list (at the head when it is first).
+void SCRIPTING_insert_into_processing_list_before(int e, int before);
 void SCRIPTING_prepend_to_processing_list(int e);
 // Unlinks an entity from the processing list (with the last-entity warning).
 void SCRIPTING_unlink_from_processing_list(int e);

@@ -100,6 +100,26 @@ bool raw_value(int self, int line, const script_argument &a, int32_t &raw)
     return true;
 }
 
+// The integer value of an argument: negate, then complement; an invalid
+// reference reads 0, an empty value is reported and still read.
+int32_t resolve_int(int self, int line, const script_argument &a)
+{
+    int32_t raw = 0;
+    if (!raw_value(self, line, a, raw)) return 0;
+    if (a.kind == ARG_KIND_EMPTY && !(a.flags & ARG_FLAG_IDENTITY)) report_empty_value();
+    return apply_flags(raw, a.flags);
+}
+
+// The truth value: negate, then the inversion is a logical not.
+bool resolve_truth(int self, int line, const script_argument &a)
+{
+    int32_t raw = 0;
+    if (!raw_value(self, line, a, raw)) raw = 0;
+    if (a.kind == ARG_KIND_EMPTY && !(a.flags & ARG_FLAG_IDENTITY)) report_empty_value();
+    if (a.flags & ARG_FLAG_NEGATE) raw = (int32_t)(0u - (uint32_t)raw);
+    return (a.flags & ARG_FLAG_INVERT) ? raw == 0 : raw != 0;
+}
+
 // Checks the entity, line and argument position of a public lookup.
 const script_argument *checked_argument(int self, int line, int argument)
 {
@@ -179,12 +199,7 @@ void push_subroutine(script_call &c, int target)
     c.next = target;
 }
 
-int script_start(const script_call &c, int32_t script)
-{
-    if (script < 0 || script >= script_count) return -1;
-    (void)c;
-    return scr_lookup[script];
-}
+int script_start(int32_t script) { return (script >= 0 && script < script_count) ? scr_lookup[script] : -1; }
 
 void command_for(script_call &c)
 {
@@ -274,25 +289,12 @@ int32_t SCRIPTING_bad_argument(const script_call &c, int n)
     return 0;
 }
 
-int32_t SCRIPTING_resolve_slow(const script_call &c, int n)
-{
-    const script_argument &a = c.L->arguments[n];
-    int32_t raw = 0;
-    if (!raw_value(c.self, c.line, a, raw)) return 0;
-    int32_t value = apply_flags(raw, a.flags);
-    if (a.kind == ARG_KIND_EMPTY && !(a.flags & ARG_FLAG_IDENTITY)) report_empty_value();
-    return value;
-}
+int32_t SCRIPTING_resolve_slow(const script_call &c, int n) { return resolve_int(c.self, c.line, c.L->arguments[n]); }
 
 bool SCRIPTING_arg_truth(const script_call &c, int n)
 {
     if ((unsigned)n >= (unsigned)c.L->argument_count) return SCRIPTING_bad_argument(c, n) != 0;
-    const script_argument &a = c.L->arguments[n];
-    int32_t raw = 0;
-    if (!raw_value(c.self, c.line, a, raw)) raw = 0;
-    if (a.flags & ARG_FLAG_NEGATE) raw = (int32_t)(0u - (uint32_t)raw);
-    if (a.kind == ARG_KIND_EMPTY && !(a.flags & ARG_FLAG_IDENTITY)) report_empty_value();
-    return (a.flags & ARG_FLAG_INVERT) ? raw == 0 : raw != 0;
+    return resolve_truth(c.self, c.line, c.L->arguments[n]);
 }
 
 void SCRIPTING_store(const script_call &c, int n, int32_t value)
@@ -349,23 +351,13 @@ bool SCRIPTING_compare(int32_t a, int code, int32_t b, bool &last_result)
 int32_t SCRIPTING_get_int_value(int self, int line, int argument)
 {
     const script_argument *a = checked_argument(self, line, argument);
-    if (!a) return 0;
-    int32_t raw = 0;
-    if (!raw_value(self, line, *a, raw)) return 0;
-    int32_t value = apply_flags(raw, a->flags);
-    if (a->kind == ARG_KIND_EMPTY && !(a->flags & ARG_FLAG_IDENTITY)) report_empty_value();
-    return value;
+    return a ? resolve_int(self, line, *a) : 0;
 }
 
 bool SCRIPTING_get_bool_value(int self, int line, int argument)
 {
     const script_argument *a = checked_argument(self, line, argument);
-    if (!a) return false;
-    int32_t raw = 0;
-    if (!raw_value(self, line, *a, raw)) raw = 0;
-    if (a->flags & ARG_FLAG_NEGATE) raw = (int32_t)(0u - (uint32_t)raw);
-    if (a->kind == ARG_KIND_EMPTY && !(a->flags & ARG_FLAG_IDENTITY)) report_empty_value();
-    return (a->flags & ARG_FLAG_INVERT) ? raw == 0 : raw != 0;
+    return a ? resolve_truth(self, line, *a) : false;
 }
 
 void SCRIPTING_put_value(int self, int line, int argument, int32_t value)
@@ -405,8 +397,6 @@ int SCRIPTING_interpret_script(int self, int start_line)
     for (;;) {
         c.line = line;
         if ((unsigned)line >= (unsigned)script_line_count) {
-            c.line = line;
-            c.L = nullptr;
             OUTPUT_message_format("Script '%s' of entity %d tried to run line %d, which does not exist (%d lines). "
                                   "The entity was removed from play.",
                                   script_name_of(self), self, line, script_line_count);
@@ -451,8 +441,8 @@ int SCRIPTING_interpret_script(int self, int start_line)
             SCRIPTING_push_condition(c, truth, SCRIPTING_arg(c, 5));
             break;
         }
-        case op::GOTO_SCRIPT: c.next = script_start(c, SCRIPTING_arg(c, 1)); break;
-        case op::GOSUB_SCRIPT: push_subroutine(c, script_start(c, SCRIPTING_arg(c, 1))); break;
+        case op::GOTO_SCRIPT: c.next = script_start(SCRIPTING_arg(c, 1)); break;
+        case op::GOSUB_SCRIPT: push_subroutine(c, script_start(SCRIPTING_arg(c, 1))); break;
         case op::FOR: command_for(c); break;
         case op::NEXT: command_next(c); break;
         case op::WAIT: {

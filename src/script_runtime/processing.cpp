@@ -164,13 +164,20 @@ void SCRIPTING_read_loop_diag_setting()
                           strcmp(value, "yes") == 0 || strcmp(value, "on") == 0);
 }
 
+bool SCRIPTING_is_focus_script(int script)
+{
+    if (!output_debug_information) return false;
+    const char *name = script_name_or_unset(script);
+    for (const char *focus : focus_names) {
+        if (strcmp(name, focus) == 0) return true;
+    }
+    return false;
+}
+
 void SCRIPTING_log_focus_kill(int e)
 {
-    if (!output_debug_information || !SCRIPTING_valid_entity(e)) return;
+    if (!SCRIPTING_valid_entity(e) || !SCRIPTING_is_focus_script(entity[e][ev::script])) return;
     const char *name = script_name_or_unset(entity[e][ev::script]);
-    bool focus = false;
-    for (const char *f : focus_names) focus = focus || strcmp(name, f) == 0;
-    if (!focus) return;
     int by = scripting_kill_source_entity;
     MAIN_add_to_log_format("FOCUS_KILL target=%d(%s) by=%d(%s) src_line=%d frame=%d reason=%s", e, name, by,
                            SCRIPTING_valid_entity(by) ? script_name_or_unset(entity[by][ev::script]) : "UNSET",

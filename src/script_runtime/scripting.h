@@ -30,5 +30,7 @@ int SCRIPTING_get_continue_build_id();
 void SCRIPTING_set_flag_by_name(const char *name, int value);
 // Writes "entity_dump.txt": every live entity's variables and every flag.
 void SCRIPTING_state_dump();
+// The few scripts whose entities the debug log traces (false unless debugging).
+bool SCRIPTING_is_focus_script(int script);
 // Debug trace of a focus script's entity going into limbo.
 void SCRIPTING_log_focus_kill(int e);

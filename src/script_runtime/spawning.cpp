@@ -30,8 +30,7 @@ bool live(int e) { return SCRIPTING_valid_entity(e) && entity[e][ev::alive] > 0;
 void place_in_processing_list(int e, int spawner, int placement, int reference)
 {
     if (!SCRIPTING_valid_entity(first_processed_entity_in_list)) {
-        entity[e][ev::list_previous] = entity[e][ev::list_next] = -1;
-        first_processed_entity_in_list = last_processed_entity_in_list = e;
+        SCRIPTING_append_to_processing_list(e);
         return;
     }
     // Only entities on the processing list can be neighbours.
@@ -40,11 +39,8 @@ void place_in_processing_list(int e, int spawner, int placement, int reference)
     switch (placement) {
     case PLACE_HEAD: SCRIPTING_prepend_to_processing_list(e); break;
     case PLACE_BEFORE_SPAWNER:
-        if (spawner_listed && SCRIPTING_valid_entity(entity[spawner][ev::list_previous])) {
-            SCRIPTING_insert_into_processing_list_after(e, entity[spawner][ev::list_previous]);
-        } else {
-            SCRIPTING_prepend_to_processing_list(e);
-        }
+        if (spawner_listed) SCRIPTING_insert_into_processing_list_before(e, spawner);
+        else SCRIPTING_prepend_to_processing_list(e);
         break;
     case PLACE_AFTER_SPAWNER:
         if (spawner_listed) SCRIPTING_insert_into_processing_list_after(e, spawner);
@@ -52,13 +48,8 @@ void place_in_processing_list(int e, int spawner, int placement, int reference)
         global_next_entity = e;
         break;
     case PLACE_BEFORE_REFERENCE:
-        if (reference_listed && SCRIPTING_valid_entity(entity[reference][ev::list_previous])) {
-            SCRIPTING_insert_into_processing_list_after(e, entity[reference][ev::list_previous]);
-        } else if (reference_listed) {
-            SCRIPTING_prepend_to_processing_list(e);
-        } else {
-            SCRIPTING_append_to_processing_list(e);
-        }
+        if (reference_listed) SCRIPTING_insert_into_processing_list_before(e, reference);
+        else SCRIPTING_append_to_processing_list(e);
         if (spawner_listed && entity[spawner][ev::list_next] == e) global_next_entity = e;
         break;
     case PLACE_AFTER_REFERENCE:
@@ -75,20 +66,6 @@ const char *script_name(int script)
     const char *name = GPL_get_entry_name("SCRIPTS", script);
     return (name && *name) ? name : "UNSET";
 }
-
-bool focus_script(int script)
-{
-    static const char *const focus[] = {"START_GAME", "MAIN_GAME_CONTROLLER", "CHOOSE_KESTRAN_START_POSITION",
-                                        "GET_READY_SCREEN", "GAME_WINDOW_HANDLER", "KESTRAN"};
-    if (!output_debug_information) return false;
-    const char *name = script_name(script);
-    for (const char *f : focus) {
-        if (strcmp(name, f) == 0) return true;
-    }
-    return false;
-}
-
-int text_length(const char *text) { return text ? (int)strlen(text) : 0; }
 
 // The chosen part of a text: from start, at most count characters (-1 = all).
 std::string text_part(const char *text, int start, int count)
@@ -154,7 +131,7 @@ int SCRIPTING_spawn_entity(int spawner, int script, int dx, int dy, int placemen
     child[ev::y] = child[ev::fine_y] = (int32_t)((uint32_t)base_y + (uint32_t)dy);
     child[ev::script] = script;
     child[ev::draw_order] = has_spawner ? entity[spawner][ev::draw_order] : 0;
-    if (focus_script(script)) {
+    if (SCRIPTING_is_focus_script(script)) {
         MAIN_add_to_log_format("FOCUS_SPAWN child=%d(%s) caller=%d(%s) frame=%d", e, script_name(script), spawner,
                                has_spawner ? script_name(entity[spawner][ev::script]) : "UNSET", frames_so_far);
     }
@@ -172,8 +149,7 @@ int SCRIPTING_spawn_entity_by_name(const char *name, int x, int y, int p1, int p
     if (e < 0) {
         e = just_created_entity;
         if (!SCRIPTING_valid_entity(e)) return 0;
-        memcpy(entity[e], reset_entity, sizeof reset_entity);
-        entity[e][ev::id] = e;
+        SCRIPTING_reset_entity_to_template(e);
     }
     int32_t *self = entity[e];
     self[ev::list_previous] = self[ev::list_next] = -1;
@@ -187,7 +163,7 @@ int SCRIPTING_spawn_entity_by_name(const char *name, int x, int y, int p1, int p
     self[ev::top_level_parameter_1] = p1;
     self[ev::top_level_parameter_2] = p2;
     self[ev::top_level_parameter_3] = p3;
-    if (focus_script(script)) {
+    if (SCRIPTING_is_focus_script(script)) {
         MAIN_add_to_log_format("FOCUS_TOPLEVEL entity=%d(%s) frame=%d", e, script_name(script), frames_so_far);
     }
     return 0;
@@ -303,7 +279,6 @@ void SCRIPTING_overwrite_entities_from_text(bool, int first, int line, int start
     const char *text = TEXTFILE_get_text_line(line);
     if (!text) return;
     std::string part = count == -1 ? std::string(text) : text_part(text, start, count);
-    if (count != -1 && start >= text_length(text)) return;
     int e = first;
     for (size_t k = 0; k < part.size() && SCRIPTING_valid_entity(e) && k < (size_t)MAX_ENTITIES; k++) {
         entity[e][ev::frame] = (int)(unsigned char)part[k] - 32;
