@@ -61,8 +61,6 @@ int32_t easing(int32_t a, int32_t curve)
     }
 }
 
-bool valid_other(int e) { return SCRIPTING_valid_entity(e); }
-
 int32_t random_below(int64_t bound_exclusive)
 {
     return MATH_rand(0, (int)std::min<int64_t>(bound_exclusive, INT32_MAX));
@@ -85,7 +83,7 @@ bool SCRIPTING_let_function(int self, int op, int32_t x, int32_t &result)
     case 33:
     case 34:
     case 36: {
-        if (!valid_other(x)) return false;
+        if (!SCRIPTING_valid_entity(x)) return false;
         int64_t dx = (int64_t)entity[self][ev::x] - entity[x][ev::x];
         int64_t dy = (int64_t)entity[self][ev::y] - entity[x][ev::y];
         if (op == 33) result = wrap_sub(MATH_atan2((float)dx, (float)dy), 9000);

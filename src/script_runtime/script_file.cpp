@@ -59,6 +59,32 @@ void drop_loaded_scripts()
     script_line_count = 0;
 }
 
+// Builds the lines over the loaded argument table (whose size the counts add
+// up to) and makes the model current.
+void publish_scripts(const int32_t *counts, const int32_t *indentations, int64_t lines, const int32_t *first_lines,
+                     int64_t scripts)
+{
+    loaded_lines.resize((size_t)lines);
+    size_t next_argument = 0;
+    for (int64_t l = 0; l < lines; l++) {
+        script_line &line = loaded_lines[(size_t)l];
+        line.argument_count = counts[l];
+        line.indentation = indentations[l];
+        line.arguments = line.argument_count > 0 ? &loaded_arguments[next_argument] : nullptr;
+        next_argument += (size_t)line.argument_count;
+        line.command_index = 0;
+        for (int32_t a = 0; a < line.argument_count; a++) {
+            if (line.arguments[a].kind == ARG_KIND_COMMAND) line.command_index = a;
+        }
+    }
+    loaded_lookup.assign(first_lines, first_lines + scripts);
+    loaded_lookup.push_back((int32_t)lines);
+    scr = loaded_lines.data();
+    scr_lookup = loaded_lookup.data();
+    script_line_count = (int)lines;
+    script_count = (int)scripts;
+}
+
 int script_index_of(const char *name)
 {
     int index = GPL_find_word_value("SCRIPTS", name);
@@ -192,26 +218,8 @@ int SCRIPTING_load_script(const char *path)
     for (int64_t a = 0; a < h.arguments; a++) {
         loaded_arguments[(size_t)a] = {argument_words[3 * a], argument_words[3 * a + 1], argument_words[3 * a + 2]};
     }
-    loaded_lines.resize((size_t)h.lines);
-    size_t next_argument = 0;
-    for (int64_t l = 0; l < h.lines; l++) {
-        script_line &line = loaded_lines[(size_t)l];
-        line.argument_count = counts[l];
-        line.indentation = indentations[l];
-        line.arguments = line.argument_count > 0 ? &loaded_arguments[next_argument] : nullptr;
-        next_argument += (size_t)line.argument_count;
-        line.command_index = 0;
-        for (int32_t a = 0; a < line.argument_count; a++) {
-            if (line.arguments[a].kind == ARG_KIND_COMMAND) line.command_index = a;
-        }
-    }
-    loaded_lookup.assign(first_lines, first_lines + h.scripts);
-    loaded_lookup.push_back((int32_t)h.lines);
-    scr = loaded_lines.data();
-    scr_lookup = loaded_lookup.data();
-    script_line_count = (int)h.lines;
+    publish_scripts(counts, indentations, h.lines, first_lines, h.scripts);
     read_label_map((int)h.scripts);
-    script_count = (int)h.scripts;
     return 0;
 }
 
@@ -220,27 +228,14 @@ void SCRIPTING_install_scripts(const std::vector<int32_t> &script_first_lines,
 {
     drop_loaded_scripts();
     scripting_state_label_entries.clear();
-    size_t arguments = 0;
-    for (const script_source_line &line : lines) arguments += line.arguments.size();
-    loaded_arguments.reserve(arguments);
-    loaded_lines.resize(lines.size());
-    for (size_t l = 0; l < lines.size(); l++) {
-        script_line &line = loaded_lines[l];
-        line.argument_count = (int32_t)lines[l].arguments.size();
-        line.indentation = lines[l].indentation;
-        line.arguments = line.argument_count > 0 ? loaded_arguments.data() + loaded_arguments.size() : nullptr;
-        line.command_index = 0;
-        for (int32_t a = 0; a < line.argument_count; a++) {
-            if (lines[l].arguments[(size_t)a].kind == ARG_KIND_COMMAND) line.command_index = a;
-        }
-        loaded_arguments.insert(loaded_arguments.end(), lines[l].arguments.begin(), lines[l].arguments.end());
+    std::vector<int32_t> counts, indentations;
+    for (const script_source_line &line : lines) {
+        counts.push_back((int32_t)line.arguments.size());
+        indentations.push_back(line.indentation);
+        loaded_arguments.insert(loaded_arguments.end(), line.arguments.begin(), line.arguments.end());
     }
-    loaded_lookup.assign(script_first_lines.begin(), script_first_lines.end());
-    loaded_lookup.push_back((int32_t)lines.size());
-    scr = loaded_lines.data();
-    scr_lookup = loaded_lookup.data();
-    script_line_count = (int)lines.size();
-    script_count = (int)script_first_lines.size();
+    publish_scripts(counts.data(), indentations.data(), (int64_t)lines.size(), script_first_lines.data(),
+                    (int64_t)script_first_lines.size());
 }
 
 void SCRIPTING_destroy_all_scripts()

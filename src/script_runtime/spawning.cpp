@@ -6,6 +6,7 @@
 
 #include "compiler/global_param_list.h"
 #include "compiler/textfiles.h"
+#include "geometry/math_stuff.h"
 #include "presentation/output.h"
 #include "presentation/window_contents.h"
 #include "script_runtime/entities.h"
@@ -393,8 +394,8 @@ int SCRIPTING_get_zone_number_of_type_at_point(int map, int x, int y, int type)
     for (int z = 0; zones && z < count; z++) {
         const room_zone &zone = zones[z];
         if (zone.type != type) continue;
-        if (x >= zone.pixel_x && x < (int64_t)zone.pixel_x + zone.pixel_width && y >= zone.pixel_y &&
-            y < (int64_t)zone.pixel_y + zone.pixel_height) {
+        if (MATH_rectangle_to_point_intersect_by_size(zone.pixel_x, zone.pixel_y, zone.pixel_width, zone.pixel_height,
+                                                       x, y)) {
             return z;
         }
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "geometry/math_stuff.h"
 #include "presentation/output.h"
 #include "presentation/window_contents.h"
 #include "shell/game.h"
@@ -176,7 +177,7 @@ void SCRIPTING_add_entity_to_window(int e)
     int64_t bucket = 0;
     switch (entity[e][ev::window_clip_mode]) {
     case 0:
-        if (x < w.view_left || x > w.view_right || y < w.view_top || y > w.view_bottom) return;
+        if (!MATH_rectangle_to_point_intersect(w.view_left, w.view_top, w.view_right, w.view_bottom, x, y)) return;
         bucket = ((int64_t)y - w.view_top) >> w.bucket_shift;
         break;
     case 1:
