@@ -390,6 +390,17 @@ int SCRIPTING_spawn_restored_entity_last()
     return e;
 }
 
+void SCRIPTING_move_by_velocity(int e)
+{
+    int32_t *v = entity[e];
+    auto add = [](int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); };
+    v[ev::fine_x] = add(v[ev::fine_x], add(v[ev::velocity_x], v[ev::extra_velocity_x]));
+    v[ev::fine_y] = add(v[ev::fine_y], add(v[ev::velocity_y], v[ev::extra_velocity_y]));
+    int shift = v[ev::precision_shift] < 0 ? 0 : (v[ev::precision_shift] > 31 ? 31 : v[ev::precision_shift]);
+    v[ev::x] = v[ev::fine_x] >> shift;
+    v[ev::y] = v[ev::fine_y] >> shift;
+}
+
 void SCRIPTING_set_flag_by_name(const char *name, int value)
 {
     int flag = GPL_find_word_value("FLAG", name);

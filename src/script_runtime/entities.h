@@ -125,5 +125,8 @@ void SCRIPTING_recursively_sleep_or_wake_entity_family(int e, int mode);
 void SCRIPTING_carry_out_alteration(int e, int mode);
 int SCRIPTING_find_next_entity();
 int SCRIPTING_spawn_restored_entity_last();
+// Adds the velocity (and the extra velocity) to the fine position and sets
+// x and y from it; precision_shift is taken as 0..31 whatever it holds.
+void SCRIPTING_move_by_velocity(int e);
 // Frees what an entity owns outside its record (event queue, arrays).
 void SCRIPTING_free_entity_data(int e);

@@ -67,22 +67,13 @@ void log_loop_guard_trip(const char *stage, int head, int current)
     }
 }
 
-int clamp_shift(int32_t shift) { return shift < 0 ? 0 : (shift > 31 ? 31 : shift); }
-
 int32_t add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 
 void move_entity(int e)
 {
     int32_t *v = entity[e];
-    if (v[ev::moves_against_tiles]) {
-        WORLDCOLL_push_entity(e);
-    } else {
-        v[ev::fine_x] = add(v[ev::fine_x], add(v[ev::velocity_x], v[ev::extra_velocity_x]));
-        v[ev::fine_y] = add(v[ev::fine_y], add(v[ev::velocity_y], v[ev::extra_velocity_y]));
-        int shift = clamp_shift(v[ev::precision_shift]);
-        v[ev::x] = v[ev::fine_x] >> shift;
-        v[ev::y] = v[ev::fine_y] >> shift;
-    }
+    if (v[ev::moves_against_tiles]) WORLDCOLL_push_entity(e);
+    else SCRIPTING_move_by_velocity(e);
     v[ev::rotation] = add(v[ev::rotation], v[ev::rotation_speed]);
     v[ev::velocity_x] = add(v[ev::velocity_x], add(v[ev::acceleration_x], v[ev::extra_acceleration_x]));
     v[ev::velocity_y] = add(v[ev::velocity_y], add(v[ev::acceleration_y], v[ev::extra_acceleration_y]));
