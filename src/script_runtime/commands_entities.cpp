@@ -66,40 +66,48 @@ void apply_result(int result)
 }
 } // namespace
 
-int SCRIPTING_alter_entities_by_criteria(int criterion, int a, int caller, int mode)
+namespace {
+// Runs an alteration over a snapshot of the processing list (alterations may
+// unlink entities) and tells where the processing loop continues.
+template <typename Alter> int alter_with_snapshot(int caller, Alter alter)
 {
     static int order[MAX_ENTITIES];
     int successor = SCRIPTING_valid_entity(caller) ? entity[caller][ev::list_next] : -1;
     int count = snapshot_processing_list(order);
-    if (criterion == 8) {
-        if (mode == ALTER_KILL) SCRIPTING_recursively_kill_entity_family(caller);
-        else SCRIPTING_recursively_sleep_or_wake_entity_family(caller, mode == ALTER_SLEEP ? ALTER_SLEEP : ALTER_WAKE);
-    } else {
-        for (int i = 0; i < count; i++) {
-            int e = order[i];
-            if (entity[e][ev::alive] < 1) continue;
-            if (matches_criterion(e, criterion, a, caller)) SCRIPTING_carry_out_alteration(e, mode);
-        }
-    }
+    alter(order, count);
     return continuation(order, count, successor);
+}
+
+template <typename Matches> void alter_each(const int *order, int count, int mode, Matches matches)
+{
+    for (int i = 0; i < count; i++) {
+        int e = order[i];
+        if (entity[e][ev::alive] >= 1 && matches(e)) SCRIPTING_carry_out_alteration(e, mode);
+    }
+}
+} // namespace
+
+int SCRIPTING_alter_entities_by_criteria(int criterion, int a, int caller, int mode)
+{
+    return alter_with_snapshot(caller, [&](const int *order, int count) {
+        if (criterion != 8) {
+            alter_each(order, count, mode, [&](int e) { return matches_criterion(e, criterion, a, caller); });
+        } else if (mode == ALTER_KILL) {
+            SCRIPTING_recursively_kill_entity_family(caller);
+        } else {
+            SCRIPTING_recursively_sleep_or_wake_entity_family(caller, mode == ALTER_SLEEP ? ALTER_SLEEP : ALTER_WAKE);
+        }
+    });
 }
 
 int SCRIPTING_alter_entities_by_criteria_new(int caller, int mode, int variable, int code, int value)
 {
-    static int order[MAX_ENTITIES];
-    int successor = SCRIPTING_valid_entity(caller) ? entity[caller][ev::list_next] : -1;
-    int count = snapshot_processing_list(order);
-    if (variable >= 0 && variable < ENTITY_VARIABLES) {
+    return alter_with_snapshot(caller, [&](const int *order, int count) {
+        if (variable < 0 || variable >= ENTITY_VARIABLES || code < 0 || code > 9) return;
         bool last = false;
-        for (int i = 0; i < count; i++) {
-            int e = order[i];
-            if (entity[e][ev::alive] < 1) continue;
-            if (code >= 0 && code <= 9 && SCRIPTING_compare(entity[e][variable], code, value, last)) {
-                SCRIPTING_carry_out_alteration(e, mode);
-            }
-        }
-    }
-    return continuation(order, count, successor);
+        alter_each(order, count, mode,
+                   [&](int e) { return SCRIPTING_compare(entity[e][variable], code, value, last); });
+    });
 }
 
 int SCRIPTING_count_matching_entities(int variable, int code, int value, int restrict_to_marked)

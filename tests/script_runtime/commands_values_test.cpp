@@ -9,9 +9,12 @@
 #include "script_runtime/interpreter.h"
 #include "script_runtime/scripting.h"
 #include "support/script_assembler.h"
+#include "support/test_support.h"
 
 namespace {
 struct value_commands : ::testing::Test {
+    // Losing the last entity writes a state dump: keep it out of the build tree.
+    scratch_folder folder;
     int self = -1, other = -1;
     void SetUp() override
     {

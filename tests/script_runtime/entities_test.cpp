@@ -5,6 +5,7 @@
 
 #include "script_runtime/entities.h"
 #include "script_runtime/scripting.h"
+#include "support/test_support.h"
 
 namespace {
 int spawn_live()
@@ -38,6 +39,8 @@ void link_parent_child(int parent, int child)
 }
 
 struct entity_pool : ::testing::Test {
+    // Losing the last entity writes a state dump: keep it out of the build tree.
+    scratch_folder folder;
     void SetUp() override { SCRIPTING_setup_everything(); }
 };
 } // namespace

@@ -8,9 +8,12 @@
 #include "script_runtime/interpreter.h"
 #include "script_runtime/scripting.h"
 #include "support/script_assembler.h"
+#include "support/test_support.h"
 
 namespace {
 struct interpreter : ::testing::Test {
+    // Losing the last entity writes a state dump: keep it out of the build tree.
+    scratch_folder folder;
     int self = -1;
     void SetUp() override
     {

@@ -9,6 +9,7 @@
 #include "script_runtime/spawning.h"
 #include "script_runtime/windows.h"
 #include "support/script_assembler.h"
+#include "support/test_support.h"
 
 namespace {
 // Script 0 counts its runs in $150; script 1 spawns script 0 three times
@@ -35,6 +36,8 @@ const char world_scripts[] = "SCRIPT COUNTER\n"
                              "END_FRAME\n";
 
 struct processing : ::testing::Test {
+    // Losing the last entity writes a state dump: keep it out of the build tree.
+    scratch_folder folder;
     void SetUp() override
     {
         install_scripts(world_scripts);
