@@ -245,11 +245,7 @@ void PARSER_output_cases(int line)
 void PARSER_output_command_syntax_list(int line)
 {
     std::string name = option_word(line, 1);
-    if (!FILE_is_safe_relative_path(name.c_str())) {
-        PARSER_report_warning("THE COMMAND SYNTAX LIST CANNOT BE WRITTEN TO '%s'%s", name.c_str(),
-                              PARSER_where(parser_script[(size_t)line].source_line).c_str());
-        return;
-    }
+    // The name resolution refuses names that leave the working directory.
     FILE *file = open_working_file(name.c_str(), "wb");
     if (!file) {
         PARSER_report_warning("CANNOT OUTPUT THE COMMAND SYNTAX LIST TO '%s'", name.c_str());
