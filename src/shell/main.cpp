@@ -46,15 +46,9 @@ int small_font_sprite = -1;
 enum class rebuild_kind { none, scripts, tilesets, tilemaps };
 
 // Developer selector: waits for a project letter, then a mode key.
+// The display shows nothing while it waits (the project list is not drawn).
 std::string run_project_selector()
 {
-    std::string menu;
-    for (int i = 0; i < project_counter; i++) {
-        char line[MAIN_NAME_SIZE + 8];
-        snprintf(line, sizeof line, "%c = %s\n", 'A' + i, project_list[(size_t)i].c_str());
-        menu += line;
-    }
-    (void)menu;
     if (project_counter == 0) return project;
     int chosen = 0;
     if (!headless_mode) {

@@ -50,18 +50,27 @@ std::vector<std::string> split_components(const std::string &path)
     return parts;
 }
 
+// "*" and "?" without regard to case; one backtracking point keeps any
+// pattern linear in the name's length.
 bool wildcard_match(const char *pattern, const char *text)
 {
-    if (*pattern == '\0') return *text == '\0';
-    if (*pattern == '*') {
-        for (const char *t = text;; t++) {
-            if (wildcard_match(pattern + 1, t)) return true;
-            if (*t == '\0') return false;
+    const char *star = nullptr, *resume = nullptr;
+    while (*text) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = text;
+        } else if (*pattern == '?' || (*pattern && tolower((unsigned char)*pattern) == tolower((unsigned char)*text))) {
+            pattern++;
+            text++;
+        } else if (star) {
+            pattern = star + 1;
+            text = ++resume;
+        } else {
+            return false;
         }
     }
-    if (*text == '\0') return false;
-    if (*pattern != '?' && tolower((unsigned char)*pattern) != tolower((unsigned char)*text)) return false;
-    return wildcard_match(pattern + 1, text + 1);
+    while (*pattern == '*') pattern++;
+    return *pattern == '\0';
 }
 } // namespace
 

@@ -103,6 +103,21 @@ TEST(DirectoryListing, ListsMatchingFilesSortedAndUpperCasedOnRequest)
     EXPECT_EQ(FILE_open_dir("missing", ".txt", false), nullptr);
 }
 
+TEST(DirectoryListing, WildcardsInTheExtensionMatchWithoutRegardToCase)
+{
+    scratch_folder folder;
+    folder.write("lists/one.TXT", "");
+    folder.write("lists/two.tat", "");
+    folder.write("lists/" + std::string(200, 'a') + ".png", "");
+    std::vector<std::string> names;
+    for (const char *name = FILE_open_dir("lists", ".t?t", false); name; name = FILE_read_dir_entry(false)) {
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"one.TXT", "two.tat"}));
+    // Many stars against a long name end quickly and match nothing here.
+    EXPECT_EQ(FILE_open_dir("lists", std::string(40, '*').append("b").c_str(), false), nullptr);
+}
+
 TEST(CommaSeparatedValues, WriterJoinsValuesAndWrapsLongLines)
 {
     scratch_folder folder;
