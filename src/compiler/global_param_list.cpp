@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "presentation/output.h"
-#include "shell/log.h"
-#include "shell/main.h"
+#include "storage/message_sink.h"
+#include "storage/log.h"
+#include "storage/project_files.h"
 #include "storage/file_stuff.h"
 #include "storage/string_stuff.h"
 
@@ -426,9 +426,10 @@ void GPL_rename_entry(const char *name, const char *old_word, const char *new_wo
     STRING_copy(word_list[g], new_word, GPL_NAME_SIZE);
 }
 
-int GPL_draw_list(const char *name, int x, int y, int width, int height, int first, int mouse_x, int mouse_y,
-                  bool numbered, int line_height, int red, int green, int blue)
+int GPL_lay_out_list(const char *name, int x, int y, int width, int height, int first, int mouse_x, int mouse_y,
+                     bool numbered, int line_height, std::vector<GPL_list_line> &shown)
 {
+    shown.clear();
     int list = find_list(name);
     if (list < 0 || line_height <= 0 || height <= 0) return -1;
     int lines = height / line_height;
@@ -453,8 +454,7 @@ int GPL_draw_list(const char *name, int x, int y, int width, int height, int fir
         bool hover = top < mouse_y && top + 7 >= mouse_y && x < mouse_x && (long long)mouse_x < (long long)x + width;
         if (hover) under_mouse = (int)number;
         if (top > INT_MAX) break;
-        if (hover) OUTPUT_text(x, (int)top, text, 255, 255, 255, 10000);
-        else OUTPUT_text(x, (int)top, text, red, green, blue, 10000);
+        shown.push_back({(int)number, (int)top, hover, text});
     }
     return under_mouse;
 }

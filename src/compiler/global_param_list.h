@@ -1,6 +1,8 @@
 #pragma once
 // The Global Parameter List: named word lists whose words carry integer
 // values; the engine's way of turning names into numbers and back.
+#include <string>
+#include <vector>
 
 constexpr int GPL_MAX_LISTS = 64;
 constexpr int GPL_NAME_SIZE = 64; // names and words hold at most 63 characters
@@ -37,5 +39,15 @@ int GPL_get_value_by_index(int global_index);
 // Editing (the editor).
 void GPL_add_to_global_parameter_list(const char *name, const char *word, int value);
 void GPL_rename_entry(const char *name, const char *old_word, const char *new_word);
-int GPL_draw_list(const char *name, int x, int y, int width, int height, int first, int mouse_x, int mouse_y,
-                  bool numbered, int line_height, int red, int green, int blue);
+// One visible line of a word list laid out in a box (GPL_draw_list draws them).
+struct GPL_list_line {
+    int number; // the word's position in its list
+    int y;
+    bool hover; // the mouse is over this line
+    std::string text;
+};
+// Lays out the words of a list from `first` in lines of line_height, cut to
+// the box's width (8 pixels a character), optionally numbered "007 : WORD".
+// Returns the word under the mouse, or -1.
+int GPL_lay_out_list(const char *name, int x, int y, int width, int height, int first, int mouse_x, int mouse_y,
+                     bool numbered, int line_height, std::vector<GPL_list_line> &lines);

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "compiler/parser_internal.h"
-#include "presentation/output.h"
-#include "shell/log.h"
-#include "shell/main.h"
+#include "storage/message_sink.h"
+#include "storage/log.h"
+#include "storage/project_files.h"
 #include "storage/file_stuff.h"
 
 std::vector<compiler_word_list> compiler_word_lists;

@@ -3,7 +3,7 @@
 
 #include "compiler/parser.h"
 #include "compiler/parser_internal.h"
-#include "shell/main.h"
+#include "storage/project_files.h"
 #include "storage/file_stuff.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "compiler/parser.h"
 #include "compiler/parser_internal.h"
 #include "storage/file_stuff.h"
+#include "storage/project_files.h"
 
 std::vector<command_syntax_archetype> command_syntax_archetype_list;
 std::vector<syntax_parameter> syntax_parameter_list;

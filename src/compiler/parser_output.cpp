@@ -5,7 +5,7 @@
 
 #include "compiler/parser.h"
 #include "compiler/parser_internal.h"
-#include "shell/main.h"
+#include "storage/project_files.h"
 #include "storage/file_stuff.h"
 
 std::vector<script_source_line> full_tokenised_script;

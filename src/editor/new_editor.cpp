@@ -1,6 +1,5 @@
 #include "editor/new_editor.h"
 
-#include "shell/game.h"
 
 bool EDIT_editor_overview(bool) { return false; }
 void EDIT_load_icons() {}

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "presentation/output.h"
+#include "storage/message_sink.h"
 
 int angle_scalar = MATH_DEFAULT_ANGLE_SCALAR;
 int half_angle_scalar = MATH_DEFAULT_ANGLE_SCALAR / 2;

@@ -3,12 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
+#include "compiler/global_param_list.h"
 #include "presentation/platform_renderer.h"
-#include "shell/log.h"
-#include "shell/platform.h"
+#include "storage/log.h"
 
 int virtual_screen_width = 640, virtual_screen_height = 480;
 int window_scale_multiplier = 1;
@@ -19,67 +18,6 @@ bool secondary_colour_available = false, best_texture_combiner_available = false
 int output_frame_profile_text_entity_count = 0;
 int output_frame_profile_distorted_text_entity_count = 0;
 int output_frame_profile_hot_tunnel_entity_count = 0;
-
-namespace {
-bool rate_limit_on = false;
-constexpr int RATE_LIMIT_SLOTS = 32;
-constexpr int RATE_LIMIT_REPEATS = 3;
-struct repeated_message {
-    size_t hash;
-    int count;
-};
-repeated_message repeated[RATE_LIMIT_SLOTS];
-int repeated_used = 0;
-
-// Returns false when the message has been shown often enough already.
-bool message_may_show(const char *text)
-{
-    if (!rate_limit_on) return true;
-    size_t hash = std::hash<std::string>{}(text);
-    for (int i = 0; i < repeated_used; i++) {
-        if (repeated[i].hash != hash) continue;
-        repeated[i].count++;
-        if (repeated[i].count == RATE_LIMIT_REPEATS + 1) {
-            fprintf(stderr, "Kestran: the message \"%.200s\" repeats; further copies are suppressed.\n", text);
-            MAIN_add_to_log_format("Suppressing repeats of message: %s", text);
-        }
-        return repeated[i].count <= RATE_LIMIT_REPEATS;
-    }
-    int slot = repeated_used < RATE_LIMIT_SLOTS ? repeated_used++ : (int)(hash % RATE_LIMIT_SLOTS);
-    repeated[slot].hash = hash;
-    repeated[slot].count = 1;
-    return true;
-}
-} // namespace
-
-void OUTPUT_set_message_rate_limit(bool on) { rate_limit_on = on; }
-
-void OUTPUT_message(const char *text)
-{
-    if (!message_may_show(text)) return;
-    if (!PLATFORM_show_message_box(text)) {
-        fprintf(stderr, "Kestran: %s\n", text);
-        fflush(stderr);
-    }
-}
-
-void OUTPUT_message_format(const char *format, ...)
-{
-    char text[2048];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    OUTPUT_message(text);
-}
-
-void OUTPUT_fatal_exit(const char *text)
-{
-    rate_limit_on = false;
-    OUTPUT_message(text);
-    MAIN_add_to_log(text);
-    exit(1);
-}
 
 void OUTPUT_setup_allegro(bool windowed, int colour_depth, int width, int height, int multiple)
 {
@@ -132,3 +70,15 @@ void OUTPUT_rectangle(int, int, int, int, int, int, int) {}
 void OUTPUT_filled_rectangle(int, int, int, int, int, int, int) {}
 void OUTPUT_centred_text(int, int, const char *, int, int, int) {}
 void OUTPUT_draw_sprite_scale(int, int, int, int, float, int, int, int) {}
+
+int GPL_draw_list(const char *name, int x, int y, int width, int height, int first, int mouse_x, int mouse_y,
+                  bool numbered, int line_height, int red, int green, int blue)
+{
+    std::vector<GPL_list_line> lines;
+    int under_mouse = GPL_lay_out_list(name, x, y, width, height, first, mouse_x, mouse_y, numbered, line_height, lines);
+    for (const GPL_list_line &line : lines) {
+        if (line.hover) OUTPUT_text(x, line.y, line.text.c_str(), 255, 255, 255, 10000);
+        else OUTPUT_text(x, line.y, line.text.c_str(), red, green, blue, 10000);
+    }
+    return under_mouse;
+}

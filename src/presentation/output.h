@@ -1,16 +1,7 @@
 #pragma once
 // The drawing interface: message boxes, the fatal exit, display set-up,
-// clearing and presenting frames.
-
-// Modal box titled "Kestran"; in headless runs, or when no display is
-// available, the text goes to the error stream instead and nothing blocks.
-void OUTPUT_message(const char *text);
-void OUTPUT_message_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// The message, a log line, then exit code 1.
-[[noreturn]] void OUTPUT_fatal_exit(const char *text);
-// Inside the tick loop a message repeated word for word is shown a few times,
-// then suppressed with one note, so a broken script cannot flood the player.
-void OUTPUT_set_message_rate_limit(bool on);
+// clearing and presenting frames. The message calls are the message sink's.
+#include "storage/message_sink.h"
 
 void OUTPUT_setup_allegro(bool windowed, int colour_depth, int width, int height, int multiple);
 void OUTPUT_clear_screen();
@@ -39,3 +30,8 @@ void OUTPUT_rectangle(int x1, int y1, int x2, int y2, int r, int g, int b);
 void OUTPUT_filled_rectangle(int x1, int y1, int x2, int y2, int r, int g, int b);
 void OUTPUT_centred_text(int x, int y, const char *text, int r, int g, int b);
 void OUTPUT_draw_sprite_scale(int bitmap, int frame, int x, int y, float scale, int r, int g, int b);
+
+// Draws a word list in a box, numbered or not, the line under the mouse in
+// white; returns the word under the mouse or -1.
+int GPL_draw_list(const char *name, int x, int y, int width, int height, int first, int mouse_x, int mouse_y,
+                  bool numbered, int line_height, int red, int green, int blue);

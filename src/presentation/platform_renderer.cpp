@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "shell/log.h"
-#include "shell/platform.h"
+#include "storage/log.h"
 
 namespace {
+bool headless = false;
 SDL_Window *window = nullptr;
 SDL_Renderer *renderer = nullptr;
 bool started_video = false;
@@ -43,6 +43,8 @@ void capture_frame()
 }
 } // namespace
 
+void PLATFORM_RENDERER_set_headless(bool on) { headless = on; }
+
 bool PLATFORM_RENDERER_prepare_sdl2_stub(int width, int height, bool windowed)
 {
     if (window && renderer) {
@@ -62,7 +64,7 @@ bool PLATFORM_RENDERER_prepare_sdl2_stub(int width, int height, bool windowed)
         width = 640;
         height = 480;
     }
-    bool show = env_flag("KESTRAN_SDL2_STUB_SHOW", true) && !PLATFORM_is_headless();
+    bool show = env_flag("KESTRAN_SDL2_STUB_SHOW", true) && !headless;
     Uint32 flags = show ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     flags |= windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
     window = SDL_CreateWindow("Kestran", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
@@ -75,7 +77,7 @@ bool PLATFORM_RENDERER_prepare_sdl2_stub(int width, int height, bool windowed)
     if (show) {
         SDL_RaiseWindow(window);
     }
-    bool accelerated = env_flag("KESTRAN_SDL2_STUB_ACCELERATED", true) && !PLATFORM_is_headless();
+    bool accelerated = env_flag("KESTRAN_SDL2_STUB_ACCELERATED", true) && !headless;
     Uint32 renderer_flags = SDL_RENDERER_SOFTWARE;
     if (accelerated) {
         renderer_flags = SDL_RENDERER_ACCELERATED;

@@ -1,6 +1,8 @@
 #pragma once
 // The render back end: the only code that talks to the SDL renderer.
 
+// Headless runs never show the window and never ask for acceleration.
+void PLATFORM_RENDERER_set_headless(bool on);
 bool PLATFORM_RENDERER_prepare_sdl2_stub(int width, int height, bool windowed);
 bool PLATFORM_RENDERER_is_sdl2_stub_ready();
 const char *PLATFORM_RENDERER_get_sdl2_stub_status();

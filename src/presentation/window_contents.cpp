@@ -2,7 +2,6 @@
 
 #include "script_runtime/windows.h"
 
-#include <algorithm>
 
 // Until entity drawing lands, a window "draws" by walking its queue, so the
 // counts that the overlay and the performance line show are already true.
@@ -17,12 +16,4 @@ int OUTPUT_draw_window_contents(int window, bool)
     int drawn = 0;
     SCRIPTING_for_each_queued_entity(window, [&](int) { drawn++; });
     return drawn;
-}
-
-void OUTPUT_blank_window_contents(int window)
-{
-    if (!SCRIPTING_valid_window(window)) return;
-    window_record &w = window_details[(size_t)window];
-    std::fill(w.z_heads.begin(), w.z_heads.end(), -1);
-    std::fill(w.z_tails.begin(), w.z_tails.end(), -1);
 }

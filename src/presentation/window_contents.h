@@ -3,4 +3,3 @@
 
 // Draws one window's z queue; returns the number of entities drawn.
 int OUTPUT_draw_window_contents(int window, bool multi_texture);
-void OUTPUT_blank_window_contents(int window);

@@ -3,7 +3,7 @@
 // switch calls them. Each reads its arguments from the call, may store
 // results, may change where execution continues (c.next) or end the call
 // (c.stop).
-#include "script_runtime/interpreter.h"
+#include "script_runtime/script_call.h"
 
 // Values and flags (commands_values.cpp).
 void SCRIPTING_command_let(script_call &c);

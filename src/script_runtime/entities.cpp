@@ -4,14 +4,9 @@
 #include <vector>
 
 #include "compiler/global_param_list.h"
-#include "geometry/object_collision.h"
 #include "input/control.h"
-#include "presentation/output.h"
-#include "script_runtime/events.h"
-#include "script_runtime/interpreter.h"
-#include "script_runtime/scripting.h"
-#include "shell/log.h"
-#include "world/tilesets.h"
+#include "storage/message_sink.h"
+#include "storage/log.h"
 
 int32_t entity[MAX_ENTITIES][ENTITY_VARIABLES];
 int32_t reset_entity[ENTITY_VARIABLES];
@@ -22,6 +17,8 @@ int first_limbo_entity_in_list = -1, last_limbo_entity_in_list = -1;
 int global_next_entity = -1;
 int just_created_entity = -1;
 bool not_in_collision_phase = true;
+SCRIPTING_entity_hook scripting_leaving_play_hook = nullptr;
+SCRIPTING_entity_hook scripting_free_data_hook = nullptr;
 
 int free_entities = 0, used_entities = 0, limboed_entities = 0, lost_entities = 0;
 int flag_count = 0;
@@ -30,7 +27,6 @@ int *flag_type = nullptr;
 
 namespace {
 std::vector<int> flag_values, flag_types;
-bool tile_solidity_in_play_form = false;
 
 // Visit marks for family walks: a slot is visited in this walk when its mark
 // equals the walk's number, so no clearing is needed between walks.
@@ -128,25 +124,6 @@ void SCRIPTING_reset_pool()
     global_next_entity = -1;
 }
 
-void SCRIPTING_setup_everything()
-{
-    memset(reset_entity, 0, sizeof reset_entity);
-    SCRIPTING_reset_pool();
-    just_created_entity = -1;
-    not_in_collision_phase = true;
-    completely_exit_game = false;
-    flag_count = GPL_list_size("FLAG");
-    flag_values.assign((size_t)flag_count, -1);
-    flag_types.assign((size_t)flag_count, 0);
-    flag_array = flag_values.data();
-    flag_type = flag_types.data();
-    // The stored tile masks turn into their play form once per run.
-    if (!tile_solidity_in_play_form) {
-        TILESETS_invert_tile_solidity();
-        tile_solidity_in_play_form = true;
-    }
-}
-
 void SCRIPTING_setup_data_stores()
 {
     for (int e = 0; e < MAX_ENTITIES; e++) SCRIPTING_free_entity_data(e);
@@ -155,7 +132,16 @@ void SCRIPTING_setup_data_stores()
 void SCRIPTING_free_entity_data(int e)
 {
     if (!SCRIPTING_valid_entity(e)) return;
-    EVENT_free_queue(e);
+    if (scripting_free_data_hook) scripting_free_data_hook(e);
+}
+
+void SCRIPTING_setup_flags()
+{
+    flag_count = GPL_list_size("FLAG");
+    flag_values.assign((size_t)flag_count, -1);
+    flag_types.assign((size_t)flag_count, 0);
+    flag_array = flag_values.data();
+    flag_type = flag_types.data();
 }
 
 int SCRIPTING_take_free_slot()
@@ -238,10 +224,8 @@ void SCRIPTING_unlink_from_processing_list(int e)
 void SCRIPTING_limbo_entity(int e)
 {
     if (!SCRIPTING_valid_entity(e) || entity[e][ev::alive] < 1) return;
-    SCRIPTING_log_focus_kill(e);
+    if (scripting_leaving_play_hook) scripting_leaving_play_hook(e);
     SCRIPTING_unlink_from_processing_list(e);
-    OBCOLL_remove_from_collision_bucket(e);
-    OBCOLL_remove_from_general_area_bucket(e);
     SCRIPTING_free_entity_data(e);
     entity[e][ev::alive] = -LIMBO_TICKS;
     append_to_limbo_list(e);

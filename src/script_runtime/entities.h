@@ -130,3 +130,21 @@ int SCRIPTING_spawn_restored_entity_last();
 void SCRIPTING_move_by_velocity(int e);
 // Frees what an entity owns outside its record (event queue, arrays).
 void SCRIPTING_free_entity_data(int e);
+
+// Modules that keep per-entity state outside the record (collision buckets,
+// event queues, arrays) are told through these, installed when the runtime
+// is set up: leaving play runs as an entity goes into limbo, free data
+// whenever a slot's outside data is released.
+using SCRIPTING_entity_hook = void (*)(int e);
+extern SCRIPTING_entity_hook scripting_leaving_play_hook;
+extern SCRIPTING_entity_hook scripting_free_data_hook;
+
+// Flags: one value and one type per word of the "FLAG" list, values -1.
+extern int flag_count;
+extern int *flag_array;
+extern int *flag_type;
+void SCRIPTING_setup_flags();
+// Sets the flag named in the "FLAG" list, when there is one.
+void SCRIPTING_set_flag_by_name(const char *name, int value);
+// Writes "entity_dump.txt": every live entity's variables and every flag.
+void SCRIPTING_state_dump();

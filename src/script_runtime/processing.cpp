@@ -7,12 +7,12 @@
 #include "input/control.h"
 #include "presentation/output.h"
 #include "script_runtime/entities.h"
+#include "script_runtime/focus_trace.h"
 #include "script_runtime/interpreter.h"
 #include "script_runtime/scripting.h"
 #include "script_runtime/windows.h"
-#include "shell/game.h"
-#include "shell/log.h"
-#include "shell/main.h"
+#include "storage/log.h"
+#include "storage/project_files.h"
 #include "world/world_collision.h"
 
 int total_process_counter = 0, alive_process_counter = 0, script_lines_executed = 0, drawn_process_counter = 0;
@@ -85,16 +85,13 @@ bool drawable(const int32_t *v)
            (v[ev::alive] == ALIVE_RUNNING || v[ev::alive] == ALIVE_FROZEN);
 }
 
-// The focus trace of a few named scripts (debug runs).
-const char *const focus_names[6] = {"KESTRAN",          "MAIN_GAME_CONTROLLER",          "GAME_WINDOW_HANDLER",
-                                    "GET_READY_SCREEN", "CHOOSE_KESTRAN_START_POSITION", "START_GAME"};
 int previous_focus_values[32];
 bool focus_values_known = false;
 
 bool focus_trace()
 {
     int focus_scripts[6];
-    for (int i = 0; i < 6; i++) focus_scripts[i] = GPL_find_word_value("SCRIPTS", focus_names[i]);
+    for (int i = 0; i < 6; i++) focus_scripts[i] = GPL_find_word_value("SCRIPTS", SCRIPTING_focus_script_names[i]);
     int values[32];
     for (int &value : values) value = 0;
     int first_kestran = -1;
@@ -153,16 +150,6 @@ void SCRIPTING_read_loop_diag_setting()
     const char *value = getenv("KESTRAN_SCRIPT_LOOP_DIAG");
     loop_diag = value && (strcmp(value, "1") == 0 || strcmp(value, "true") == 0 || strcmp(value, "TRUE") == 0 ||
                           strcmp(value, "yes") == 0 || strcmp(value, "on") == 0);
-}
-
-bool SCRIPTING_is_focus_script(int script)
-{
-    if (!output_debug_information) return false;
-    const char *name = script_name_or_unset(script);
-    for (const char *focus : focus_names) {
-        if (strcmp(name, focus) == 0) return true;
-    }
-    return false;
 }
 
 void SCRIPTING_log_focus_kill(int e)

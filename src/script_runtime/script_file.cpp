@@ -6,7 +6,7 @@
 
 #include "compiler/global_param_list.h"
 #include "presentation/output.h"
-#include "shell/main.h"
+#include "storage/project_files.h"
 #include "storage/file_stuff.h"
 #include "storage/string_stuff.h"
 

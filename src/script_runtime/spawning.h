@@ -11,6 +11,10 @@ constexpr int PLACE_HEAD = 0, PLACE_BEFORE_SPAWNER = 1, PLACE_AFTER_SPAWNER = 2,
 // Row alignment bits.
 constexpr int ALIGN_CENTRE = 1, ALIGN_MIDDLE = 2, ALIGN_RIGHT = 4;
 
+// The top-level spawn by script name (the STARTUP entity, the shutdown
+// entity); -1 when the script is unknown or the pool is full.
+int SCRIPTING_spawn_entity_by_name(const char *name, int x, int y, int p1, int p2, int p3);
+void SCRIPTING_spawn_shutdown_entity();
 int SCRIPTING_spawn_entity(int spawner, int script, int dx, int dy, int placement, int reference);
 int SCRIPTING_reset_entities_and_spawn(int caller, int script);
 
@@ -50,6 +54,8 @@ extern std::vector<prefab_record> prefab_space;
 extern int number_of_prefabs_loaded;
 constexpr int PREFAB_MAX_PAIRS = 272;
 
+// Loads every prefab of the "PREFABS" list (or prefabs.dat).
+void SCRIPTING_load_prefabs();
 void SCRIPTING_load_prefab(const char *path, int index);
 void SCRIPTING_use_prefab(int prefab, int e);
 void SCRIPTING_set_template_from_prefab(int prefab);

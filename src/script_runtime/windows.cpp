@@ -7,16 +7,15 @@
 #include <cstring>
 
 #include "geometry/math_stuff.h"
-#include "presentation/output.h"
-#include "presentation/window_contents.h"
-#include "shell/game.h"
-#include "shell/log.h"
+#include "storage/message_sink.h"
+#include "storage/log.h"
 
 std::vector<window_record> window_details;
 int number_of_windows = 0;
 int entity_window_queue_epoch = 0;
 
 namespace {
+SCRIPTING_window_drawer window_drawer = nullptr;
 int insertion_stamp[MAX_ENTITIES];
 int pass_stamp[MAX_ENTITIES];
 int pass_epoch = 0;
@@ -276,13 +275,24 @@ void SCRIPTING_move_window_y_queue_to_z_queue(int window)
     }
 }
 
+void SCRIPTING_set_window_drawer(SCRIPTING_window_drawer drawer) { window_drawer = drawer; }
+
 int SCRIPTING_draw_all_windows()
 {
+    if (!window_drawer) return 0;
     int drawn = 0;
     for (int w = 0; w < number_of_windows; w++) {
-        if (window_details[(size_t)w].active) drawn += OUTPUT_draw_window_contents(w, texture_combiner_available);
+        if (window_details[(size_t)w].active) drawn += window_drawer(w);
     }
     return drawn;
+}
+
+void OUTPUT_blank_window_contents(int window)
+{
+    if (!SCRIPTING_valid_window(window)) return;
+    window_record &w = window_details[(size_t)window];
+    std::fill(w.z_heads.begin(), w.z_heads.end(), -1);
+    std::fill(w.z_tails.begin(), w.z_tails.end(), -1);
 }
 
 void SCRIPTING_activate_window(int window)

@@ -55,7 +55,14 @@ void SCRIPTING_move_window_y_queue_to_z_queue(int window);
 void SCRIPTING_reset_window_queues();
 // Calls fn(entity) for every entity of a window's z queue in drawing order.
 template <typename F> void SCRIPTING_for_each_queued_entity(int window, F fn);
+// Draws every active window through the installed drawer (the presentation
+// layer's window contents drawing, installed when the display is set up);
+// returns the entities drawn. Without a drawer nothing is drawn.
+using SCRIPTING_window_drawer = int (*)(int window);
+void SCRIPTING_set_window_drawer(SCRIPTING_window_drawer drawer);
 int SCRIPTING_draw_all_windows();
+// Empties a window's draw queues (nothing of it is drawn this frame).
+void OUTPUT_blank_window_contents(int window);
 
 // Window commands of the scripts.
 void SCRIPTING_activate_window(int window);

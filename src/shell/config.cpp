@@ -9,7 +9,7 @@
 
 #include "input/control.h"
 #include "presentation/output.h"
-#include "shell/main.h"
+#include "storage/project_files.h"
 #include "sound/sound_sdl.h"
 #include "storage/file_stuff.h"
 #include "storage/string_stuff.h"

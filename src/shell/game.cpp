@@ -12,7 +12,6 @@
 #include "shell/config.h"
 #include "shell/load_sequence.h"
 #include "shell/log.h"
-#include "shell/main.h"
 #include "shell/platform.h"
 #include "sound/sound_sdl.h"
 #include "world/tilemaps.h"
@@ -21,11 +20,12 @@
 
 std::atomic<int> game_trigger{0};
 int game_state = 0;
-int frames_so_far = 0;
+bool headless_mode = false;
+int headless_tick_limit = -1;
+bool linux_timer_watchdog_enabled = true;
 std::atomic<int> frame_count{0};
 std::atomic<int> fps{0};
 int close_callback_signal = 0;
-bool draw_debug_overlay = false;
 int ms_time_id = -1, bps_time_id = -1;
 
 namespace {

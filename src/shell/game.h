@@ -6,18 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "script_runtime/interpreter.h"
+#include "storage/log.h"
+
 constexpr int MAIN_TICK_MS = 16;          // 60 per second in integer arithmetic
 constexpr int MAIN_MAX_PENDING_TICKS = 4; // older ticks are dropped
 constexpr int MAIN_TICKS_PER_FRAME = 2;   // catch-up steps before a frame is drawn
 constexpr uint32_t MAIN_WATCHDOG_MS = 99;
 
+// Headless automation: no window or sound device; -ticks runs N ticks as fast
+// as the machine goes and ends the game.
+extern bool headless_mode;
+extern int headless_tick_limit;
+// The watchdog runs a tick when the timer has been silent too long.
+extern bool linux_timer_watchdog_enabled;
+
 extern std::atomic<int> game_trigger;
 extern int game_state;
-extern int frames_so_far;
 extern std::atomic<int> frame_count;
 extern std::atomic<int> fps;
 extern int close_callback_signal;
-extern bool draw_debug_overlay;
 extern int ms_time_id, bps_time_id;
 
 void TIMING_game_timer();

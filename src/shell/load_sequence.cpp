@@ -18,7 +18,7 @@
 #include "script_runtime/scripting.h"
 #include "shell/config.h"
 #include "shell/log.h"
-#include "shell/main.h"
+#include "storage/project_files.h"
 #include "sound/sound_sdl.h"
 #include "storage/file_stuff.h"
 #include "storage/string_stuff.h"

@@ -7,12 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "shell/main.h"
-
-char wheres_wally[128] = "";
 
 namespace {
-const char log_file_name[] = "logfile.txt";
 volatile sig_atomic_t crash_handler_entered = 0;
 
 // Formats a non-negative or negative int without touching the C library, so
@@ -42,36 +38,6 @@ void write_all(int fd, const char *data, size_t length)
     }
 }
 } // namespace
-
-void MAIN_add_to_log(const char *text)
-{
-    if (!output_debug_information) return;
-    FILE *file = fopen(log_file_name, "a");
-    if (!file) return;
-    fputs(text, file);
-    fputc('\n', file);
-    fclose(file);
-}
-
-void MAIN_add_to_log_format(const char *format, ...)
-{
-    if (!output_debug_information) return;
-    char line[2048];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    MAIN_add_to_log(line);
-}
-
-void MAIN_start_log()
-{
-    if (!output_debug_information) return;
-    FILE *file = fopen(log_file_name, "w");
-    if (!file) return;
-    fputs("LOG FILE\n\nSTARTING UP\n\n", file);
-    fclose(file);
-}
 
 void MAIN_crash_signal_handler(int signal_number)
 {

@@ -12,6 +12,8 @@
 #include "input/platform_input.h"
 #include "presentation/output.h"
 #include "presentation/platform_renderer.h"
+#include "presentation/window_contents.h"
+#include "script_runtime/windows.h"
 #include "shell/config.h"
 #include "shell/game.h"
 #include "shell/load_sequence.h"
@@ -24,20 +26,11 @@
 #include "world/tilemaps.h"
 #include "world/tilesets.h"
 
-bool output_debug_information = false;
-bool parse_all_data = true;
-bool create_dat_file = true;
-bool load_from_dat_file = false;
-bool linux_timer_watchdog_enabled = true;
 bool linux_vblank_hint_enabled = true;
-char project[MAIN_NAME_SIZE] = "kestran";
-char pack_project[MAIN_NAME_SIZE] = "";
 std::vector<std::string> project_list;
 int project_counter = 0;
 int restorescreensaver = 0;
 
-bool headless_mode = false;
-int headless_tick_limit = -1;
 std::string screenshot_filename;
 
 namespace {
@@ -185,6 +178,8 @@ int SDL_main(int argc, char **argv)
     MAIN_options options = MAIN_parse_command_line(argc, argv);
     headless_mode = options.headless;
     PLATFORM_set_headless(headless_mode);
+    PLATFORM_RENDERER_set_headless(headless_mode);
+    MESSAGE_SINK_set_box(PLATFORM_show_message_box);
     if (!options.error.empty()) {
         OUTPUT_message(options.error.c_str());
         return 1;
@@ -333,6 +328,7 @@ int SDL_main(int argc, char **argv)
     if (headless_mode && !screenshot_filename.empty()) PLATFORM_RENDERER_keep_presented_frames(true);
     OUTPUT_setup_allegro(run_windowed, colour_depth, native_resolution_screen_width, native_resolution_screen_height,
                          multiple);
+    SCRIPTING_set_window_drawer([](int window) { return OUTPUT_draw_window_contents(window, texture_combiner_available); });
 
     // 18. Timers.
     MAIN_add_to_log("Setting up frame counter...");
@@ -370,63 +366,6 @@ int SDL_main(int argc, char **argv)
     ASSET_VFS_shutdown();
     PLATFORM_shutdown();
     return result;
-}
-
-const char *MAIN_get_project_name() { return project; }
-
-const char *MAIN_get_pack_project_name() { return pack_project[0] ? pack_project : project; }
-
-namespace {
-std::string joined_name(const char *folder, const char *path)
-{
-    char out[MAIN_NAME_SIZE * 2];
-    FILE_append_filename(out, folder, path, sizeof out);
-    return out;
-}
-
-bool opens_for_reading(const std::string &name)
-{
-    FILE *file = FILE_open_native(name.c_str(), "rb");
-    if (!file) return false;
-    fclose(file);
-    return true;
-}
-
-std::string refuse_long(const std::string &name)
-{
-    if (name.size() < (size_t)MAIN_NAME_SIZE) return name;
-    OUTPUT_message_format("File name is too long (255 characters at most): %.300s", name.c_str());
-    return "";
-}
-} // namespace
-
-std::string MAIN_get_project_filename(const char *path, bool for_writing)
-{
-    if (!path || !FILE_is_safe_relative_path(path)) {
-        OUTPUT_message_format("Refusing the file name '%.300s': it leaves the project folder.", path ? path : "");
-        return "";
-    }
-    if (for_writing) {
-        std::string result = refuse_long(joined_name(".", path));
-        if (!result.empty()) FILE_create_folders_for(result.c_str());
-        return result;
-    }
-    std::string local = joined_name(".", path);
-    if (local.size() < (size_t)MAIN_NAME_SIZE && opens_for_reading(local)) return local;
-    if (load_from_dat_file && pack_project[0] && strcmp(pack_project, project) != 0) {
-        std::string packed = joined_name(pack_project, path);
-        if (packed.size() < (size_t)MAIN_NAME_SIZE && opens_for_reading(packed)) return packed;
-    }
-    return refuse_long(joined_name(project, path));
-}
-
-std::string MAIN_get_pack_filename(const char *path)
-{
-    if (!path || !FILE_is_safe_relative_path(path)) {
-        OUTPUT_message_format("Refusing the file name '%.300s': it leaves the project folder.", path ? path : "");
-        return "";
-    }
-    return refuse_long(joined_name(pack_project[0] ? pack_project : project, path));
 }
 
 void MAIN_read_project_list()

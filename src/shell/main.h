@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-constexpr int MAIN_NAME_SIZE = 256;
+#include "shell/game.h"
+#include "storage/log.h"
+#include "storage/project_files.h"
 
 #ifdef KESTRAN_DEVELOPER_BUILD
 constexpr bool release_mode = false;
@@ -11,22 +13,12 @@ constexpr bool release_mode = false;
 constexpr bool release_mode = true;
 #endif
 
-extern bool output_debug_information;
-extern bool parse_all_data;
-extern bool create_dat_file;
-extern bool load_from_dat_file;
-extern bool linux_timer_watchdog_enabled;
 extern bool linux_vblank_hint_enabled;
-extern char project[MAIN_NAME_SIZE];
-extern char pack_project[MAIN_NAME_SIZE];
 extern std::vector<std::string> project_list;
 extern int project_counter;
 extern int restorescreensaver;
 
-// Headless automation: no window or sound device; -ticks runs N ticks as fast
-// as the machine goes and ends the game; -screenshot writes the last frame.
-extern bool headless_mode;
-extern int headless_tick_limit;
+// -screenshot writes the last frame (headless runs and tests).
 extern std::string screenshot_filename;
 
 // Options as parsed from the command line.
@@ -49,13 +41,4 @@ MAIN_options MAIN_parse_command_line(int argc, char **argv);
 
 int SDL_main(int argc, char **argv);
 
-const char *MAIN_get_project_name();
-const char *MAIN_get_pack_project_name();
-// Resolves a project file name (see the README): for writing "." joined with
-// path (folders created); for reading the working directory, then the
-// alternate data directory, then the project folder. A path that would leave
-// those folders, or a result of 256 characters or more, is refused with a
-// message and gives "".
-std::string MAIN_get_project_filename(const char *path, bool for_writing);
-std::string MAIN_get_pack_filename(const char *path);
 void MAIN_read_project_list();

@@ -9,9 +9,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "presentation/output.h"
-#include "shell/main.h"
-#include "storage/asset_vfs.h"
+#include "storage/message_sink.h"
 #include "storage/string_stuff.h"
 
 namespace {
@@ -180,25 +178,6 @@ bool FILE_commit_replace(FILE *file, const char *name, bool ok)
     }
     return true;
 }
-
-FILE *FILE_open_read_case_fallback(const char *path)
-{
-    FILE *file = FILE_open_native(path, "r");
-    if (file) return file;
-    return ASSET_VFS_open_read_case_fallback(path, "r");
-}
-
-FILE *FILE_open_project_case_fallback(const char *path, const char *mode)
-{
-    std::string resolved = MAIN_get_project_filename(path, false);
-    if (resolved.empty()) return nullptr;
-    FILE *file = FILE_open_native(resolved.c_str(), mode);
-    if (file) return file;
-    if (strcmp(mode, "r") == 0 || strcmp(mode, "rb") == 0) return ASSET_VFS_open_read_case_fallback(resolved.c_str(), mode);
-    return nullptr;
-}
-
-FILE *FILE_open_project_read_case_fallback(const char *path) { return FILE_open_project_case_fallback(path, "r"); }
 
 void FILE_append_filename(char *out, const char *folder, const char *name, size_t size)
 {
@@ -391,40 +370,3 @@ void FILE_reset_reader()
     reader_position = nullptr;
 }
 
-namespace {
-FILE *config_file = nullptr;
-std::string config_file_name;
-} // namespace
-
-bool FILE_start_config_file()
-{
-    if (config_file) {
-        OUTPUT_message("Trying to open 'config.txt' repeatedly");
-        return false;
-    }
-    config_file_name = MAIN_get_project_filename("config.txt", true);
-    config_file = FILE_open_for_replace(config_file_name.c_str(), "w");
-    return config_file != nullptr;
-}
-
-bool FILE_add_line_to_config_file(const char *text)
-{
-    if (!config_file) {
-        OUTPUT_message("Trying to write to 'config.txt' before opening it.");
-        return false;
-    }
-    fprintf(config_file, "%s\n", text);
-    return true;
-}
-
-bool FILE_end_config_file()
-{
-    if (!config_file) {
-        OUTPUT_message("Trying to close 'config.txt' without opening it.");
-        return false;
-    }
-    fprintf(config_file, "#END OF FILE\n");
-    bool ok = FILE_commit_replace(config_file, config_file_name.c_str());
-    config_file = nullptr;
-    return ok;
-}

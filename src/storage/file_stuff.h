@@ -25,10 +25,6 @@ bool FILE_create_folders_for(const char *file_name);
 FILE *FILE_open_for_replace(const char *name, const char *mode = "wb");
 bool FILE_commit_replace(FILE *file, const char *name, bool ok = true);
 
-// Opening with the archive fallback.
-FILE *FILE_open_read_case_fallback(const char *path);
-FILE *FILE_open_project_read_case_fallback(const char *path);
-FILE *FILE_open_project_case_fallback(const char *path, const char *mode);
 
 // Names. All cut to size - 1 characters and always terminated.
 void FILE_append_filename(char *out, const char *folder, const char *name, size_t size);
@@ -57,7 +53,3 @@ float FILE_get_float_from_file(FILE *file);
 // Forgets the reader's current line (a fresh file starts a fresh line).
 void FILE_reset_reader();
 
-// config.txt, written by scripts.
-bool FILE_start_config_file();
-bool FILE_add_line_to_config_file(const char *text);
-bool FILE_end_config_file();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/global_param_list.h"
+#include "presentation/output.h"
 #include "shell/platform.h"
 #include "support/test_support.h"
 
