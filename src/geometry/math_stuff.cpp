@@ -643,3 +643,7 @@ void MATH_convert_hsl_to_rgb(int h, int s, int l, int *r, int *g, int *b)
     default: write_colour(c, low, x, r, g, b); break;
     }
 }
+
+int MATH_truncate_to_int(double value) { return truncate_to_int(value); }
+
+int MATH_clamp_to_int(long long value) { return clamp_to_int((int64_t)value); }

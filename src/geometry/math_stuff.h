@@ -104,6 +104,9 @@ float MATH_largest(float a, float b);
 int MATH_largest_int(int a, int b);
 int MATH_smallest_int(int a, int b);
 int MATH_pow(int n); // 1 << n; 0 below 0, the largest int beyond 30
+// Conversions that never overflow: NaN reads 0, everything else saturates.
+int MATH_truncate_to_int(double value);
+int MATH_clamp_to_int(long long value);
 
 // Colours: hue in degrees, the other components 0 to 255.
 void MATH_convert_hsv_to_rgb(int h, int s, int v, int *r, int *g, int *b);

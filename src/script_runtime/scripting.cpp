@@ -28,6 +28,7 @@ void SCRIPTING_install_entity_hooks()
 {
     scripting_leaving_play_hook = entity_leaving_play;
     scripting_free_data_hook = free_entity_data;
+    obcoll_run_collision_line_hook = SCRIPTING_interpret_script;
 }
 
 void SCRIPTING_setup_everything()

@@ -12,6 +12,9 @@
 #include "compiler/textfiles.h"
 #include "editor/new_editor.h"
 #include "geometry/math_stuff.h"
+#include "geometry/object_collision.h"
+#include "geometry/path_files.h"
+#include "geometry/paths.h"
 #include "presentation/graphics.h"
 #include "presentation/output.h"
 #include "script_runtime/script_file.h"
@@ -100,6 +103,10 @@ void GAME_load_and_set_up_everything()
     MAIN_draw_loading_picture("", 80);
 
     EDIT_setup();
+    // The world set-up shared by the game and the editor ends with the paths.
+    MAIN_add_to_log("Loading paths...");
+    PATHS_load_all();
+    MAIN_add_to_log("\tOK!");
     MAIN_draw_loading_picture("", 98);
 }
 
@@ -170,6 +177,8 @@ void GAME_destroy_everything(bool create_batch_file)
     MAIN_add_to_log("CLOSING DOWN...\n");
     if (create_batch_file) GAME_create_resource_bat_file();
     EDIT_close_down();
+    OBCOLL_free_collision_buffers();
+    PATHS_destroy_all();
 }
 
 namespace {

@@ -423,3 +423,14 @@ TEST(MathColours, ConversionsBetweenRgbHsvAndHsl)
     EXPECT_LE(g, 1);
     EXPECT_GE(b, 254);
 }
+
+TEST(math_conversions, FloatAndWideConversionsSaturateInsteadOfOverflowing)
+{
+    EXPECT_EQ(MATH_truncate_to_int(-3.7), -3);
+    EXPECT_EQ(MATH_truncate_to_int(NAN), 0);
+    EXPECT_EQ(MATH_truncate_to_int(1e20), INT_MAX);
+    EXPECT_EQ(MATH_truncate_to_int(-INFINITY), INT_MIN);
+    EXPECT_EQ(MATH_clamp_to_int(3LL << 40), INT_MAX);
+    EXPECT_EQ(MATH_clamp_to_int(-(3LL << 40)), INT_MIN);
+    EXPECT_EQ(MATH_clamp_to_int(-12), -12);
+}

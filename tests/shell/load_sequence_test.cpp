@@ -69,7 +69,8 @@ const char developer_run_log[] = "Loading tokenised script file...\n\tOK!\n"
                                  "Blanking entity data tables...\n\tOK!\n\n"
                                  "Creating trigonometry tables...\n\tOK!\n\n"
                                  "Loading prefabs...\n\tOK!\n\n"
-                                 "Loading datatables...\n\tOK!\n\n";
+                                 "Loading datatables...\n\tOK!\n\n"
+                                 "Loading paths...\n\tOK!\n";
 } // namespace
 
 TEST_F(load_sequence, StepsAreLoggedInTheirFixedOrder)
