@@ -189,9 +189,12 @@ void update_keyboard()
     }
 }
 
+// How far beyond the dead zone a stick is, as a percentage of the way from
+// the dead zone's edge to the end of its range (both negative for the
+// negative direction). A dead zone reaching past the end counts as full power.
 int direction_power(int distance, int range)
 {
-    if (range <= 0) return 100;
+    if (range == 0 || (range < 0) != (distance < 0)) return 100;
     int64_t p = (int64_t)100 * distance / range;
     return p > 100 ? 100 : (int)p;
 }
