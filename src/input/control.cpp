@@ -1,6 +1,7 @@
 #include "input/control.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -116,7 +117,7 @@ void update_record(input_record &r, bool down, int power)
     r.was_down = r.down;
     r.down = down ? 1 : 0;
     if (down) {
-        r.held++;
+        if (r.held < INT32_MAX) r.held++;
         r.power = power;
         if (!r.was_down) {
             r.previous_press = r.last_press;
@@ -180,7 +181,7 @@ void update_keyboard()
         any.last_press = frame_counter;
     } else if (held) {
         any.down = any.was_down = 1;
-        any.held++;
+        if (any.held < INT32_MAX) any.held++;
         any.power = 100;
     } else {
         // Press times stay, so that the any key can be double-clicked too.
@@ -242,7 +243,7 @@ void update_mouse()
         mouse_axis_record &m = mouse_axes[axis];
         m.previous = m.value;
         m.value = now[axis];
-        m.buffer[frame_counter % m.sampling_size] = (int32_t)((uint32_t)m.value - (uint32_t)m.previous);
+        m.buffer[(uint32_t)frame_counter % (uint32_t)m.sampling_size] = (int32_t)((uint32_t)m.value - (uint32_t)m.previous);
     }
 }
 
@@ -448,7 +449,7 @@ void CONTROL_update_all_input()
     if (joystick_setup_okay) update_joypads();
     if (mouse_setup_okay) update_mouse();
     CONTROL_manage_recording();
-    frame_counter++;
+    frame_counter = (int)((uint32_t)frame_counter + 1u); // wraps after a year and more of ticks
 }
 
 void CONTROL_update_sequences() {}

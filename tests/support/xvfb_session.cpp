@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 bool on_path(const char *program)
@@ -43,14 +44,40 @@ int wait_or_kill(pid_t child, int timeout_ms, bool &ended)
     return status;
 }
 
-[[noreturn]] void exec_with(const std::vector<std::string> &command)
+// A command and its environment, built before fork so that the child only
+// redirects descriptors and calls exec (nothing that allocates).
+struct prepared_command {
+    std::vector<std::string> words, environment;
+    std::vector<char *> argv, envp;
+    prepared_command(std::vector<std::string> command, const std::vector<std::pair<std::string, std::string>> &set,
+                     const std::vector<std::string> &unset = {})
+        : words(std::move(command))
+    {
+        for (char **e = environ; *e; e++) {
+            std::string entry = *e;
+            std::string name = entry.substr(0, entry.find('='));
+            bool replaced = false;
+            for (const auto &[key, value] : set) replaced = replaced || key == name;
+            for (const std::string &key : unset) replaced = replaced || key == name;
+            if (!replaced) environment.push_back(entry);
+        }
+        for (const auto &[key, value] : set) environment.push_back(key + "=" + value);
+        for (std::string &word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        for (std::string &entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
+    [[noreturn]] void exec()
+    {
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+};
+
+void redirect(int fd_out, int fd_err)
 {
-    std::vector<char *> argv;
-    std::vector<std::string> copies = command;
-    for (std::string &part : copies) argv.push_back(part.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+    if (fd_out >= 0) dup2(fd_out, 1);
+    if (fd_err >= 0) dup2(fd_err, 2);
 }
 } // namespace
 
@@ -68,17 +95,17 @@ xvfb_session::xvfb_session()
         why_ = "no pipe for Xvfb";
         return;
     }
+    prepared_command command({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "800x600x24", "-nolisten",
+                              "tcp", "-noreset"},
+                             {});
+    int null = open("/dev/null", O_WRONLY);
     pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        exec_with({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                   "-noreset"});
+        redirect(null, null);
+        command.exec();
     }
+    if (null >= 0) close(null);
     close(ends[1]);
     std::string number;
     pollfd wait_for{ends[0], POLLIN, 0};
@@ -116,31 +143,31 @@ bool xvfb_session::start_kestran(const std::vector<std::string> &arguments, cons
 {
     if (!available() || kestran_ > 0) return false;
     output_file_ = folder + "/.kestran_output.txt";
+    // The X11 back end's D-Bus library keeps a buffer to the end; not ours to free.
+    std::string suppressions = folder + "/.lsan_suppressions.txt";
+    write_file(suppressions, "leak:libdbus-1.so\n");
+    const char *lsan = getenv("LSAN_OPTIONS");
+    std::string lsan_options = (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
+    std::vector<std::string> words = {KESTRAN_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    prepared_command command(words,
+                             {{"DISPLAY", display_},
+                              {"SDL_VIDEODRIVER", "x11"},
+                              {"SDL_AUDIODRIVER", "dummy"},
+                              {"HOME", folder},
+                              {"XDG_DATA_HOME", folder + "/.userdata"},
+                              {"KESTRAN_DISABLE_CRASH_HANDLER", "1"},
+                              {"LSAN_OPTIONS", lsan_options}},
+                             {"WAYLAND_DISPLAY"});
+    int out = open(output_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) return false;
     pid_t child = fork();
     if (child == 0) {
-        int out = open(output_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out >= 0) {
-            dup2(out, 1);
-            dup2(out, 2);
-        }
+        redirect(out, out);
         if (chdir(folder.c_str()) != 0) _exit(127);
-        setenv("DISPLAY", display_.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("HOME", folder.c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder + "/.userdata").c_str(), 1);
-        setenv("KESTRAN_DISABLE_CRASH_HANDLER", "1", 1);
-        // The X11 back end's D-Bus library keeps a buffer to the end; not ours to free.
-        std::string suppressions = folder + "/.lsan_suppressions.txt";
-        write_file(suppressions, "leak:libdbus-1.so\n");
-        const char *lsan = getenv("LSAN_OPTIONS");
-        std::string options = std::string(lsan && *lsan ? std::string(lsan) + ":" : "") + "suppressions=" + suppressions;
-        setenv("LSAN_OPTIONS", options.c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        std::vector<std::string> command = {KESTRAN_BINARY};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        exec_with(command);
+        command.exec();
     }
+    close(out);
     kestran_ = child;
     kestran_reaped_ = false;
     return child > 0;
@@ -159,17 +186,17 @@ int xvfb_session::xdotool(const std::vector<std::string> &arguments, std::string
     if (!available()) return -1;
     int ends[2];
     if (pipe(ends) != 0) return -1;
+    std::vector<std::string> words = {"xdotool"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    prepared_command command(words, {{"DISPLAY", display_}});
+    int null = open("/dev/null", O_WRONLY);
     pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
-        dup2(ends[1], 1);
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, 2);
-        setenv("DISPLAY", display_.c_str(), 1);
-        std::vector<std::string> command = {"xdotool"};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        exec_with(command);
+        redirect(ends[1], null);
+        command.exec();
     }
+    if (null >= 0) close(null);
     close(ends[1]);
     std::string text;
     pollfd wait_for{ends[0], POLLIN, 0};
