@@ -390,6 +390,12 @@ void CONTROL_play_recorded_input(int player)
     rpi[player].position = -1;
 }
 
+void CONTROL_play_demo_from_first_tick(int player)
+{
+    if (!valid_player(player)) return;
+    rpi[player].start_playback_next_tick = true;
+}
+
 void CONTROL_stop_playback(int player)
 {
     if (!valid_player(player)) return;

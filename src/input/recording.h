@@ -70,6 +70,10 @@ void CONTROL_start_recording_input(int player);
 void CONTROL_stop_recording_input(int player);
 void CONTROL_start_playback_input_next_frame(int player);
 void CONTROL_play_recorded_input(int player);
+// Plays a loaded demo from the next tick on and, unlike a start from a
+// script, leaves it loaded so that its named integers stay readable (the
+// -playdemo option, armed before the first tick).
+void CONTROL_play_demo_from_first_tick(int player);
 void CONTROL_stop_playback(int player);
 // 2 while playing, else 1 while recording, else 0.
 int CONTROL_get_recording_playback_status(int player);

@@ -357,7 +357,7 @@ int SDL_main(int argc, char **argv)
     if (parse_all_data && run_game_editor_chooser()) {
         result = editor_main();
     } else {
-        if (!options.play_demo.empty()) CONTROL_start_playback_input_next_frame(0);
+        if (!options.play_demo.empty()) CONTROL_play_demo_from_first_tick(0);
         result = game_main();
     }
 

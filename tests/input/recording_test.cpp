@@ -313,6 +313,15 @@ TEST_F(Recording, NamedIntegersBelongToARecording)
     EXPECT_EQ(CONTROL_read_variable_data_from_recorded_input(2, 2), -5);
     EXPECT_EQ(CONTROL_read_variable_data_from_recorded_input(2, 3), -1);
     EXPECT_EQ(CONTROL_read_variable_data_from_recorded_input(9, 1), -1);
+    // A script's start of playback leaves the values behind; a demo played
+    // from the first tick (the -playdemo option) keeps them readable.
+    CONTROL_start_playback_input_next_frame(2);
+    EXPECT_EQ(CONTROL_read_variable_data_from_recorded_input(2, 1), -1);
+    ASSERT_TRUE(CONTROL_load_demo_file(3, "demos/values_0000.dem"));
+    CONTROL_play_demo_from_first_tick(3);
+    CONTROL_update_all_input();
+    EXPECT_EQ(CONTROL_get_recording_playback_status(3), 2);
+    EXPECT_EQ(CONTROL_read_variable_data_from_recorded_input(3, 2), -5);
 }
 
 TEST_F(Recording, StopAndSaveActiveChannelsSavesEveryRecordingBay)
