@@ -811,23 +811,23 @@ bool CONTROL_get_keypress(int player, int button, char *description, int size, b
 
 int CONTROL_read_back_player_control_device(int player, int button)
 {
-    return valid_player_button(player, button) ? controls[player][button].device : -1;
+    return valid_player_button(player, button) ? controls[player][button].device : 0;
 }
 int CONTROL_read_back_player_control_port(int player, int button)
 {
-    return valid_player_button(player, button) ? controls[player][button].port : -1;
+    return valid_player_button(player, button) ? controls[player][button].port : 0;
 }
 int CONTROL_read_back_player_control_button(int player, int button)
 {
-    return valid_player_button(player, button) ? controls[player][button].key_or_button : -1;
+    return valid_player_button(player, button) ? controls[player][button].key_or_button : 0;
 }
 int CONTROL_read_back_player_control_stick(int player, int button)
 {
-    return valid_player_button(player, button) ? controls[player][button].stick : -1;
+    return valid_player_button(player, button) ? controls[player][button].stick : 0;
 }
 int CONTROL_read_back_player_control_axis(int player, int button)
 {
-    return valid_player_button(player, button) ? controls[player][button].axis : -1;
+    return valid_player_button(player, button) ? controls[player][button].axis : 0;
 }
 
 void CONTROL_define_control_from_config(const char *text)

@@ -199,7 +199,8 @@ void CONTROL_set_dupe_check_value(int player, int button, bool on);
 // already bound to another of the player's buttons whose duplicate check is
 // on is passed over. True when an input was bound.
 bool CONTROL_get_keypress(int player, int button, char *description, int size, bool avoid_duplicates);
-// Read-backs of a player control; -1 for a player or button out of range.
+// Read-backs of a player control (-1 for an undefined one); 0 for a player or
+// button out of range.
 int CONTROL_read_back_player_control_device(int player, int button);
 int CONTROL_read_back_player_control_port(int player, int button);
 int CONTROL_read_back_player_control_button(int player, int button);

@@ -332,7 +332,8 @@ TEST_F(Control, PlayerButtonsFollowTheirDevice)
     EXPECT_EQ(CONTROL_read_back_player_control_port(1, 0), 1);
     EXPECT_EQ(CONTROL_read_back_player_control_button(1, 0), 4);
     EXPECT_EQ(CONTROL_read_back_player_control_stick(1, 1), 0);
-    EXPECT_EQ(CONTROL_read_back_player_control_device(8, 0), -1);
+    EXPECT_EQ(CONTROL_read_back_player_control_device(1, 9), -1); // undefined
+    EXPECT_EQ(CONTROL_read_back_player_control_device(8, 0), 0);  // out of range
 }
 
 TEST_F(ControlWithWords, PlayerInputLinesBindButtons)
