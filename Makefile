@@ -7,7 +7,7 @@ PROJECT ?= kestran
 RUN_TICKS ?= 625
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev \
-            libphysfs-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth zip unzip
+            libphysfs-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool zip unzip
 
 .PHONY: all deps build run test check-build bench game clean
 

@@ -342,6 +342,15 @@ int SCRIPTING_interpret_script(int self, int start_line)
             if (L.argument_count == 5) SCRIPTING_store(c, 2, sender);
             break;
         }
+        // Player buttons.
+        case op::IF_BUTTON_HIT:
+            SCRIPTING_push_condition(c, CONTROL_player_button_hit(SCRIPTING_arg(c, 1), SCRIPTING_arg(c, 2)),
+                                     SCRIPTING_arg(c, 4));
+            break;
+        case op::IF_BUTTON_DOWN:
+            SCRIPTING_push_condition(c, CONTROL_player_button_down(SCRIPTING_arg(c, 1), SCRIPTING_arg(c, 2)),
+                                     SCRIPTING_arg(c, 4));
+            break;
         // System.
         case op::EXIT_GAME: completely_exit_game = true; break;
         case op::TOGGLE_DEBUG_OVERLAY: draw_debug_overlay = !draw_debug_overlay; break;

@@ -162,6 +162,8 @@ MAIN_options MAIN_parse_command_line(int argc, char **argv)
             }
         } else if (strcmp(argument, "-screenshot") == 0) {
             if (const char *v = value(argument)) options.screenshot = v;
+        } else if (strcmp(argument, "-playdemo") == 0) {
+            if (const char *v = value(argument)) options.play_demo = v;
         }
     }
     if (missing) options.error = std::string("Missing argument after ") + missing;
@@ -179,6 +181,7 @@ int SDL_main(int argc, char **argv)
     headless_mode = options.headless;
     PLATFORM_set_headless(headless_mode);
     PLATFORM_RENDERER_set_headless(headless_mode);
+    PLATFORM_INPUT_set_headless(headless_mode);
     MESSAGE_SINK_set_box(PLATFORM_show_message_box);
     if (!options.error.empty()) {
         OUTPUT_message(options.error.c_str());
@@ -219,6 +222,11 @@ int SDL_main(int argc, char **argv)
     // 7. Controls.
     CONTROL_setup_everything();
     MAIN_add_to_log("\tOK!");
+    // A demo given on the command line plays as player 1's input.
+    if (!options.play_demo.empty() && !CONTROL_load_demo_file(0, options.play_demo.c_str())) {
+        ASSET_VFS_shutdown();
+        return 1;
+    }
 
     // 8. Projects.
     MAIN_read_project_list();
@@ -346,8 +354,12 @@ int SDL_main(int argc, char **argv)
 
     // 21. Run.
     int result;
-    if (parse_all_data && run_game_editor_chooser()) result = editor_main();
-    else result = game_main();
+    if (parse_all_data && run_game_editor_chooser()) {
+        result = editor_main();
+    } else {
+        if (!options.play_demo.empty()) CONTROL_play_demo_from_first_tick(0);
+        result = game_main();
+    }
 
     if (!screenshot_filename.empty() && !OUTPUT_save_screenshot(screenshot_filename.c_str())) {
         fprintf(stderr, "Kestran: could not write the screenshot '%s'\n", screenshot_filename.c_str());

@@ -35,6 +35,7 @@ struct MAIN_options {
     std::string rebuild_scripts, rebuild_tilesets, rebuild_tilemaps;
     int ticks = -1;
     std::string screenshot;
+    std::string play_demo; // a demo file played as the players' input from the first tick
     std::string error; // the message for a command-line error, empty when none
 };
 MAIN_options MAIN_parse_command_line(int argc, char **argv);

@@ -23,7 +23,8 @@ MAIN_options parse(std::vector<std::string> arguments)
 TEST(CommandLine, OptionsAreParsedAndLaterOnesWin)
 {
     MAIN_options options = parse({"-debug", "-datdir", "one", "-bogus", "-datdir", "two", "-rebuildtilemaps", "KESTRAN",
-                                  "-fmoddriver", "3", "-ticks", "12", "-headless", "-screenshot", "s.png"});
+                                  "-fmoddriver", "3", "-ticks", "12", "-headless", "-screenshot", "s.png",
+                                  "-playdemo", "demos/a.dem"});
     EXPECT_TRUE(options.error.empty());
     EXPECT_TRUE(options.debug);
     EXPECT_EQ(options.datdir, "two");
@@ -32,6 +33,7 @@ TEST(CommandLine, OptionsAreParsedAndLaterOnesWin)
     EXPECT_EQ(options.ticks, 12);
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.screenshot, "s.png");
+    EXPECT_EQ(options.play_demo, "demos/a.dem");
 }
 
 TEST(CommandLine, AnOptionValueIsNeverTakenForAnOption)
@@ -44,7 +46,7 @@ TEST(CommandLine, AnOptionValueIsNeverTakenForAnOption)
 TEST(CommandLine, MissingValuesAreReported)
 {
     for (const char *option : {"-rebuildscripts", "-rebuildtilesets", "-rebuildtilemaps", "-datdir", "-fmoddriver",
-                               "-ticks", "-screenshot"}) {
+                               "-ticks", "-screenshot", "-playdemo"}) {
         EXPECT_EQ(parse({"-debug", option}).error, std::string("Missing argument after ") + option);
     }
     EXPECT_FALSE(parse({"-ticks", "ten"}).error.empty());
