@@ -6,6 +6,8 @@
 #include "script_runtime/events.h"
 #include "script_runtime/interpreter.h"
 #include "script_runtime/script_file.h"
+#include "compiler/textfiles.h"
+#include "storage/hiscores.h"
 #include "world/tilesets.h"
 
 
@@ -28,6 +30,7 @@ void SCRIPTING_install_entity_hooks()
 {
     scripting_leaving_play_hook = entity_leaving_play;
     scripting_free_data_hook = free_entity_data;
+    HISCORES_set_text_line_source(TEXTFILE_get_text_line);
 }
 
 void SCRIPTING_setup_everything()
