@@ -73,9 +73,11 @@ struct looked_up_names {
 };
 looked_up_names names;
 
-const looked_up_names &current_names()
+// Looked up again at the start of every save, load and restore, and whenever
+// the word table itself has changed.
+const looked_up_names &current_names(bool fresh = false)
 {
-    if (names.words == (const void *)word_list && names.total == total_word_list_size) return names;
+    if (!fresh && names.words == (const void *)word_list && names.total == total_word_list_size) return names;
     names = looked_up_names{};
     names.words = word_list;
     names.total = total_word_list_size;
@@ -380,6 +382,7 @@ void SCRIPTING_save_entity(int e, int tag)
 
 int SAVEGAME_save_matching_live_entities(int slot, int comparison, int value, int tag_base)
 {
+    current_names(true);
     if (slot < 0 || slot >= ENTITY_VARIABLES) return 0;
     int slept = 0, controller_flag = -1;
     bool transition = comparison == 6 && slot == ev::type_flags &&
@@ -487,6 +490,7 @@ bool SCRIPTING_output_save_data_to_named_file(const char *name)
         stage[n] = ms_since(mark);
         mark = clock_type::now();
     };
+    current_names(true);
     SCRIPTING_pump_save_load_ui(true);
     std::string file_name = name ? MAIN_get_project_filename(name, true) : "";
     if (file_name.empty()) {
@@ -555,6 +559,7 @@ bool SCRIPTING_load_named_save_file(const char *name)
         stage[n] = ms_since(mark);
         mark = clock_type::now();
     };
+    current_names(true);
     SCRIPTING_reset_save_data();
     savegame_restored_entity_mappings.clear();
     SAVEGAME_clear_restored_live_entity_flags();
@@ -618,6 +623,7 @@ int SAVEGAME_restore_entity_from_loaded_tag(int e, int tag)
         OUTPUT_message("Save-game restore received invalid entity id!");
         return 0;
     }
+    current_names(true);
     const savegame_loaded_entity *record = record_with_tag(tag);
     if (!record) {
         OUTPUT_message_format("Save-game restore could not find matching entity tag %i. Loaded entity count = %i.", tag,
@@ -632,6 +638,7 @@ int SAVEGAME_restore_entity_from_loaded_tag(int e, int tag)
 
 int SAVEGAME_spawn_matching_loaded_entities(int slot, int comparison, int value)
 {
+    current_names(true);
     savegame_restored_entity_mappings.clear();
     std::vector<std::pair<int, size_t>> spawned; // (entity, record)
     for (size_t r = 0; r < save_data.loaded_entities.size(); r++) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,10 @@ void SOUND_open_sound_streams()
         if (name.size() > STREAM_NAME_LIMIT) name.clear(); // too long to be a stream's name: it fails to load
         job->names.push_back(name);
     }
+    // A run that ends early (a fatal message) still joins the loader before
+    // the program's own tear-down frees what it uses.
+    static bool join_at_exit = false;
+    if (!join_at_exit) join_at_exit = atexit(SOUND_wait_for_stream_loader) == 0;
     s_stream_load_thread = SDL_CreateThread(SOUND_stream_loader_thread, "KesStreamLoad", job);
     if (!s_stream_load_thread) SOUND_stream_loader_thread(job);
 }

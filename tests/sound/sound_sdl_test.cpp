@@ -8,6 +8,8 @@
 #include "compiler/global_param_list.h"
 #include "sound/sound_sdl.h"
 #include "storage/log.h"
+#include "script_runtime/script_file.h"
+#include "support/script_assembler.h"
 #include "support/test_support.h"
 
 namespace {
@@ -273,4 +275,26 @@ TEST_F(sound_layer, LoadCountsGoToTheLog)
     EXPECT_NE(log.find("SDL audio SFX load: loaded=1 failed=1"), std::string::npos) << log;
     EXPECT_NE(log.find("SDL stream load failed: "), std::string::npos) << log;
     EXPECT_NE(log.find("SDL audio stream load: loaded=10 failed=1"), std::string::npos) << log;
+}
+
+TEST(SoundRun, AHeadlessGameLoadsEffectsAndStreamsAndJoinsTheLoader)
+{
+    scratch_folder folder;
+    folder.write("kestran.prj", "kestran\n");
+    folder.write("kestran/project_settings.txt", "#NATIVE_SCREEN_WIDTH = 64\n#NATIVE_SCREEN_HEIGHT = 48\n"
+                                                 "#NATIVE_SCREEN_MULTIPLIER = 1\n");
+    write_word_lists(folder.path() + "/kestran", {{"SCRIPTS", {"STARTUP"}, ""},
+                                                  {"SOUND_FX", {"BEEP", "GONE"}, ".WAV"},
+                                                  {"STREAMS", {"TUNE"}, ".OGG"}});
+    folder.write("kestran/sound_fx/beep.wav", square_wave(4410));
+    folder.write("kestran/streams/tune.ogg", square_wave(44100));
+    assembled_scripts scripts = assemble_scripts("SCRIPT STARTUP\nEXIT_GAME\nEND_FRAME\n");
+    ASSERT_TRUE(SCRIPTING_write_script_file((folder.path() + "/kestran/scriptfile.tsl").c_str(), scripts.first_lines,
+                                            scripts.lines));
+    run_result run = run_kestran({"-headless", "-dat", "-debug", "-fmoddriver", "0", "-ticks", "5"}, folder.path());
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    std::string log = folder.read("logfile.txt");
+    EXPECT_NE(log.find("SDL audio backend initialized (dummy)"), std::string::npos) << log;
+    EXPECT_NE(log.find("SDL audio SFX load: loaded=1 failed=1"), std::string::npos) << log;
+    EXPECT_NE(log.find("SDL audio stream load: loaded=1 failed=0"), std::string::npos) << log;
 }
