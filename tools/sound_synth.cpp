@@ -54,7 +54,10 @@ double triangle(double phase)
 double saw(double phase) { return 2.0 * std::fmod(phase, 1.0) - 1.0; }
 
 // An exponential glide from f0 to f1 over the length.
-double glide(double f0, double f1, double t, double length) { return f0 * std::pow(f1 / f0, std::min(t / length, 1.0)); }
+double glide(double f0, double f1, double t, double length)
+{
+    return f0 * std::pow(f1 / f0, std::min(t / length, 1.0));
+}
 
 // Attack then exponential decay.
 double envelope(double t, double attack, double decay_rate)

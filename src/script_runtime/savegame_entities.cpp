@@ -177,7 +177,9 @@ void write_global_flags(FILE *file)
     }
     SAVEGAME_write_flag_section_start(file);
     for (int f : save_data.flags) {
-        if (f >= 0 && f < flag_count && flag_names[(size_t)f]) SAVEGAME_write_flag_line(file, flag_names[(size_t)f], flag_array[f]);
+        if (f >= 0 && f < flag_count && flag_names[(size_t)f]) {
+            SAVEGAME_write_flag_line(file, flag_names[(size_t)f], flag_array[f]);
+        }
     }
     SAVEGAME_write_section_end(file);
 }
@@ -580,7 +582,8 @@ bool SCRIPTING_load_named_save_file(const char *name)
     TILEMAPS_input_zone_flags_from_file(file_name.c_str());
     end_stage(3);
     SAVEGAME_read_global_flags(
-        file_name.c_str(), [](const char *flag, int value, void *) { SCRIPTING_set_flag_by_name(flag, value); }, nullptr);
+        file_name.c_str(), [](const char *flag, int value, void *) { SCRIPTING_set_flag_by_name(flag, value); },
+        nullptr);
     int seed_flag = -1;
     if (flag_by_name("RANDOMISE_SEED", &seed_flag) && seed_flag < 1024) {
         int seed = flag_array[seed_flag] > 0 ? flag_array[seed_flag] : 1;
@@ -613,7 +616,10 @@ int SAVEGAME_find_saved_tag_for_live_entity(int e)
     return -1;
 }
 
-void SAVEGAME_clear_restored_live_entity_flags() { memset(savegame_restored_entity_flags, 0, sizeof savegame_restored_entity_flags); }
+void SAVEGAME_clear_restored_live_entity_flags()
+{
+    memset(savegame_restored_entity_flags, 0, sizeof savegame_restored_entity_flags);
+}
 
 bool SAVEGAME_entity_was_restored(int e) { return SCRIPTING_valid_entity(e) && savegame_restored_entity_flags[e]; }
 

@@ -243,7 +243,10 @@ void SAVEGAME_write_entity_section_start(FILE *file, int count)
     fprintf(file, "#START_OF_ENTITY_DATA_COUNT = %i\n\n", count);
 }
 void SAVEGAME_write_entity_tag(FILE *file, int tag) { fprintf(file, "\t#ENTITY_TAG = %i\n", tag); }
-void SAVEGAME_write_variables_start(FILE *file, int count) { fprintf(file, "\t\t#START_OF_VARIABLES_COUNT = %i\n", count); }
+void SAVEGAME_write_variables_start(FILE *file, int count)
+{
+    fprintf(file, "\t\t#START_OF_VARIABLES_COUNT = %i\n", count);
+}
 void SAVEGAME_write_variable(FILE *file, const char *name, int value)
 {
     fprintf(file, "\t\t\t#ENTITY_VARIABLE '%s' = %i\n", name, value);

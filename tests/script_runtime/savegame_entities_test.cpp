@@ -20,7 +20,14 @@
 #include "world/spawn_points.h"
 
 namespace {
-enum script_number { STARTUP, MAIN_GAME_CONTROLLER, GENERIC_LEVEL_ENEMY, OTHER, SAVE_LOAD_SPINNER, SOLID_DIAMOND_OVERLAY };
+enum script_number {
+    STARTUP,
+    MAIN_GAME_CONTROLLER,
+    GENERIC_LEVEL_ENEMY,
+    OTHER,
+    SAVE_LOAD_SPINNER,
+    SOLID_DIAMOND_OVERLAY
+};
 enum flag_number { LIVES, SCORE, RANDOMISE_SEED, PLAYER_ON_LEVEL_NUMBER, SAVE_LOAD_SPINNER_ENTITY_ID };
 constexpr int MARK = 150;   // a plain variable the tests select entities by
 constexpr int COUNTER = 151; // counts the spinner's steps
@@ -36,12 +43,17 @@ struct save_games : ::testing::Test {
     scratch_folder folder;
     void SetUp() override
     {
-        write_word_lists(folder.path(),
-                         {{"SCRIPTS", {"STARTUP", "MAIN_GAME_CONTROLLER", "GENERIC_LEVEL_ENEMY", "OTHER", "SAVE_LOAD_SPINNER",
-                                       "SOLID_DIAMOND_OVERLAY"}, ""},
-                          variables_with_alive(),
-                          {"FLAG", {"LIVES", "SCORE", "RANDOMISE_SEED", "PLAYER_ON_LEVEL_NUMBER", "SAVE_LOAD_SPINNER_ENTITY_ID"}, ""},
-                          {"CONSTANT", {"NOTHING", "ENT_TYPE_SLEPT_IN_LEVEL_TRANSITION", "ENEMY_TYPE_SOLID_DIAMONDS"}, ""}});
+        write_word_lists(
+            folder.path(),
+            {{"SCRIPTS",
+              {"STARTUP", "MAIN_GAME_CONTROLLER", "GENERIC_LEVEL_ENEMY", "OTHER", "SAVE_LOAD_SPINNER",
+               "SOLID_DIAMOND_OVERLAY"},
+              ""},
+             variables_with_alive(),
+             {"FLAG",
+              {"LIVES", "SCORE", "RANDOMISE_SEED", "PLAYER_ON_LEVEL_NUMBER", "SAVE_LOAD_SPINNER_ENTITY_ID"},
+              ""},
+             {"CONSTANT", {"NOTHING", "ENT_TYPE_SLEPT_IN_LEVEL_TRANSITION", "ENEMY_TYPE_SOLID_DIAMONDS"}, ""}});
         GPL_load_global_parameter_list();
         install_scripts("SCRIPT STARTUP\nEND_FRAME\n"
                         "SCRIPT MAIN_GAME_CONTROLLER\nEND_FRAME\nlabel RESTART_MAIN_LOOP:\nEND_FRAME\n"
@@ -80,7 +92,9 @@ struct save_games : ::testing::Test {
     std::vector<int> live_entities()
     {
         std::vector<int> list;
-        for (int e = first_processed_entity_in_list; e >= 0 && list.size() < 100; e = entity[e][ev::list_next]) list.push_back(e);
+        for (int e = first_processed_entity_in_list; e >= 0 && list.size() < 100; e = entity[e][ev::list_next]) {
+            list.push_back(e);
+        }
         return list;
     }
 };
@@ -347,7 +361,8 @@ TEST_F(save_games, MatchingLiveEntitiesAreTaggedByIdAndOverlaysLeftOut)
     EXPECT_EQ(save_data.entities[0].tag, 1000 + a);
     struct {
         int comparison, value, expected;
-    } cases[] = {{0, 10, 1}, {1, 5, 1}, {3, 77, 1}, {4, 5, 1}, {5, 77, 1}, {6, 4, 2}, {7, 0, 2}, {8, 128, 2}, {9, 0, 0}, {10, 77, 0}};
+    } cases[] = {{0, 10, 1}, {1, 5, 1}, {3, 77, 1},  {4, 5, 1}, {5, 77, 1},
+                 {6, 4, 2},  {7, 0, 2}, {8, 128, 2}, {9, 0, 0}, {10, 77, 0}};
     for (const auto &c : cases) {
         save_data.entities.clear();
         EXPECT_EQ(SAVEGAME_save_matching_live_entities(MARK, c.comparison, c.value, 0), c.expected) << c.comparison;
@@ -388,7 +403,8 @@ TEST_F(save_games, AFrozenEntityWakesAsItWasBeforeItsSave)
 TEST_F(save_games, TheMainControllerRestartsAtItsLabel)
 {
     int controller = make_entity(1, MAIN_GAME_CONTROLLER);
-    scripting_state_label_entries.push_back({MAIN_GAME_CONTROLLER, scr_lookup[MAIN_GAME_CONTROLLER] + 1, "RESTART_MAIN_LOOP"});
+    scripting_state_label_entries.push_back(
+        {MAIN_GAME_CONTROLLER, scr_lookup[MAIN_GAME_CONTROLLER] + 1, "RESTART_MAIN_LOOP"});
     entity[controller][ev::resume_line] = scr_lookup[MAIN_GAME_CONTROLLER];
     SCRIPTING_save_entity(controller, 1);
     ASSERT_TRUE(SCRIPTING_output_save_data_to_named_file("c.sav"));
@@ -414,7 +430,9 @@ TEST_F(save_games, AGenericEnemySavesOnlyTheVariablesItChanged)
     EXPECT_TRUE(SAVEGAME_should_output_entity_variable(enemy, 31));
     entity[enemy][30] = reset_entity[30] + 1;
     EXPECT_TRUE(SAVEGAME_should_output_entity_variable(enemy, 30));
-    for (int slot : {2, 7, 80, 222, 266, -1, 272}) EXPECT_FALSE(SAVEGAME_should_output_entity_variable(enemy, slot)) << slot;
+    for (int slot : {2, 7, 80, 222, 266, -1, 272}) {
+        EXPECT_FALSE(SAVEGAME_should_output_entity_variable(enemy, slot)) << slot;
+    }
     EXPECT_TRUE(SAVEGAME_should_output_entity_variable(enemy, 0));
 }
 

@@ -16,7 +16,9 @@ namespace {
 // A mono 16-bit WAV of a square wave, long enough to outlast any test.
 std::string square_wave(int samples)
 {
-    auto u32 = [](uint32_t v) { return std::string{(char)(v & 255), (char)((v >> 8) & 255), (char)((v >> 16) & 255), (char)(v >> 24)}; };
+    auto u32 = [](uint32_t v) {
+        return std::string{(char)(v & 255), (char)((v >> 8) & 255), (char)((v >> 16) & 255), (char)(v >> 24)};
+    };
     auto u16 = [](uint16_t v) { return std::string{(char)(v & 255), (char)(v >> 8)}; };
     std::string data;
     for (int i = 0; i < samples; i++) data += u16((i / 50) % 2 ? 8000 : (uint16_t)-8000);

@@ -132,7 +132,8 @@ TEST_F(hiscores, AnEditedScoreOrNameLoadsAsZero)
     fill(6, {{"ANN", 300}, {"BOB", 200}, {"CAT", 100}});
     ASSERT_TRUE(HISCORES_save_hiscore_table_to_file(6, "t.txt"));
     std::string text = folder.read("t.txt");
-    for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{{"[200]", "[9999]"}, {"[BOB]", "[BOX]"}}) {
+    for (const auto &[from, to] :
+         std::vector<std::pair<std::string, std::string>>{{"[200]", "[9999]"}, {"[BOB]", "[BOX]"}}) {
         folder.write("edited.txt", replace_once(text, from, to));
         ASSERT_EQ(HISCORES_load_hiscore_table_from_file("edited.txt"), 1);
         EXPECT_EQ(scores(6), (std::vector<int>{300, 100, 0})) << to;
@@ -143,11 +144,14 @@ TEST_F(hiscores, FilesWithoutTheirHeaderOrWithSillySizesLoadNothing)
 {
     const std::string entries = "#ENTRIES\n\t[A][1][AAAAAAAA]\n#END OF FILE\n";
     const std::string cases[] = {
-        "#HI-SCORE TABLE SIZE = 3\n#HI-SCORE NAME SIZE = 8\n#HI-SCORE SCORE SIZE = 0\n#HI-SCORE TABLE TYPE = 0\n\n" + entries,
+        "#HI-SCORE TABLE SIZE = 3\n#HI-SCORE NAME SIZE = 8\n#HI-SCORE SCORE SIZE = 0\n#HI-SCORE TABLE TYPE = 0\n\n" +
+            entries,
         "#HI-SCORE TABLE SIZE = 2000000000\n#HI-SCORE NAME SIZE = 8\n#HI-SCORE SCORE SIZE = 0\n"
-        "#HI-SCORE TABLE TYPE = 0\n#HI-SCORE UNIQUE ID = 1\n" + entries,
+        "#HI-SCORE TABLE TYPE = 0\n#HI-SCORE UNIQUE ID = 1\n" +
+            entries,
         "#HI-SCORE TABLE SIZE = -3\n#HI-SCORE NAME SIZE = 8\n#HI-SCORE SCORE SIZE = 0\n"
-        "#HI-SCORE TABLE TYPE = 0\n#HI-SCORE UNIQUE ID = 1\n" + entries,
+        "#HI-SCORE TABLE TYPE = 0\n#HI-SCORE UNIQUE ID = 1\n" +
+            entries,
         "",
     };
     for (const std::string &text : cases) {
@@ -165,7 +169,8 @@ TEST_F(hiscores, MalformedEntryLinesAreSkipped)
     folder.write("odd.txt", "#HI-SCORE TABLE SIZE = 3\n#HI-SCORE NAME SIZE = 8\n#HI-SCORE SCORE SIZE = 0\n"
                             "#HI-SCORE TABLE TYPE = 0\n#HI-SCORE UNIQUE ID = 1\n#ENTRIES\n"
                             "\t[NOCLOSE][5][ABCDEFGH\n\t[][x][ABCDEFGH]\n\t]]]][[[[\n\t[\n\t[GOOD][50][" +
-                                code + "]\n\t[" + std::string(600, 'Z') + "][7][ABCDEFGH]\n#END OF FILE\n\t[LATE][9][X]\n");
+                                code + "]\n\t[" + std::string(600, 'Z') +
+                                "][7][ABCDEFGH]\n#END OF FILE\n\t[LATE][9][X]\n");
     ASSERT_EQ(HISCORES_load_hiscore_table_from_file("odd.txt"), 1);
     EXPECT_EQ(scores(1), (std::vector<int>{50, 0, 0}));
     EXPECT_STREQ(HISCORE_get_hiscore_name(1, 0), "GOOD");

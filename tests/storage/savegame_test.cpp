@@ -151,15 +151,17 @@ TEST(SavegameFormat, CountsAndSizesBeyondTheFileAreNotBelieved)
          1,
          {}},
         {"a negative array size",
-         entity_start + "\t#ARRAY_COUNT = 1\n\t\t#ARRAY_START\n\t\t\t#ARRAY_SIZE = -2 * -2 * 1\n"
-                        "\t\t\t#ARRAY_DATA = 1,2,3,4\n\t\t#END_OF_THIS_ARRAY\n\t#ARRAY_DATA_END\n\t#END_OF_THIS_ENTITY\n"
-                        "#END_OF_ENTITY_DATA\n",
+         entity_start +
+             "\t#ARRAY_COUNT = 1\n\t\t#ARRAY_START\n\t\t\t#ARRAY_SIZE = -2 * -2 * 1\n"
+             "\t\t\t#ARRAY_DATA = 1,2,3,4\n\t\t#END_OF_THIS_ARRAY\n\t#ARRAY_DATA_END\n\t#END_OF_THIS_ENTITY\n"
+             "#END_OF_ENTITY_DATA\n",
          1,
          {}},
         {"more data than the array holds",
-         entity_start + "\t#ARRAY_COUNT = 1\n\t\t#ARRAY_START\n\t\t\t#ARRAY_SIZE = 2 * 1 * 1\n"
-                        "\t\t\t#ARRAY_DATA = 1,2,3,4\n\t\t#END_OF_THIS_ARRAY\n\t#ARRAY_DATA_END\n\t#END_OF_THIS_ENTITY\n"
-                        "#END_OF_ENTITY_DATA\n",
+         entity_start +
+             "\t#ARRAY_COUNT = 1\n\t\t#ARRAY_START\n\t\t\t#ARRAY_SIZE = 2 * 1 * 1\n"
+             "\t\t\t#ARRAY_DATA = 1,2,3,4\n\t\t#END_OF_THIS_ARRAY\n\t#ARRAY_DATA_END\n\t#END_OF_THIS_ENTITY\n"
+             "#END_OF_ENTITY_DATA\n",
          1,
          {1, 2}},
         {"more entities than declared",
@@ -200,9 +202,12 @@ TEST(SavegameFormat, LongArrayLinesAndStatesReadBack)
     }
     ASSERT_GT(data.size(), 511u); // longer than the lines the writers keep under
     std::string body = "#START_OF_ENTITY_DATA_COUNT = 1\n\t#ENTITY_TAG = 1\n\t\t#START_OF_STATE_COUNT = 1\n"
-                       "\t\t\t#ENTITY_STATE 'X' = '" + std::string(100, 'L') + "' + 3\n\t\t#END_OF_STATES\n"
+                       "\t\t\t#ENTITY_STATE 'X' = '" +
+                       std::string(100, 'L') +
+                       "' + 3\n\t\t#END_OF_STATES\n"
                        "\t#ARRAY_COUNT = 1\n\t\t#ARRAY_START\n\t\t\t#ARRAY_SIZE = 45 * 1 * 1\n\t\t\t#ARRAY_UID = -4\n" +
-                       data + "\n\t\t#END_OF_THIS_ARRAY\n\t#ARRAY_DATA_END\n\t#END_OF_THIS_ENTITY\n#END_OF_ENTITY_DATA\n";
+                       data +
+                       "\n\t\t#END_OF_THIS_ARRAY\n\t#ARRAY_DATA_END\n\t#END_OF_THIS_ENTITY\n#END_OF_ENTITY_DATA\n";
     folder.write("long.sav", sealed(body));
     std::vector<savegame_loaded_entity> records;
     ASSERT_TRUE(SAVEGAME_read_entity_records("long.sav", slot_of, records));
