@@ -7,7 +7,7 @@ PROJECT ?= kestran
 RUN_TICKS ?= 625
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev \
-            libphysfs-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool zip unzip
+            libphysfs-dev libvorbis-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool zip unzip
 
 .PHONY: all deps build run test check-build bench game clean
 
@@ -33,6 +33,7 @@ build: deps
 # Prepares build/game from game/ and compiles the sample game's data there.
 game: build
 	@rm -rf $(BUILD_DIR)/game && cp -r game $(BUILD_DIR)/game
+	@cp -r $(BUILD_DIR)/generated_game/. $(BUILD_DIR)/game/
 	cd $(BUILD_DIR)/game && ../kestran -headless -rebuildscripts $(PROJECT)
 
 run: game

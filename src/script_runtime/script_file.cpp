@@ -343,4 +343,3 @@ int SCRIPTING_get_continue_compatibility_build_id()
     return (int)(hash & 0x7FFFFFFFu);
 }
 
-void SCRIPTING_output_entity_state_overrides_to_file(int, FILE *) {}

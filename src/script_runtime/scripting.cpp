@@ -6,6 +6,9 @@
 #include "script_runtime/events.h"
 #include "script_runtime/interpreter.h"
 #include "script_runtime/script_file.h"
+#include "compiler/arrays.h"
+#include "compiler/textfiles.h"
+#include "storage/hiscores.h"
 #include "world/tilesets.h"
 
 
@@ -21,7 +24,11 @@ void entity_leaving_play(int e)
     OBCOLL_remove_from_general_area_bucket(e);
 }
 
-void free_entity_data(int e) { EVENT_free_queue(e); }
+void free_entity_data(int e)
+{
+    EVENT_free_queue(e);
+    ARRAY_destroy_entitys_arrays(e);
+}
 } // namespace
 
 void SCRIPTING_install_entity_hooks()
@@ -29,6 +36,7 @@ void SCRIPTING_install_entity_hooks()
     scripting_leaving_play_hook = entity_leaving_play;
     scripting_free_data_hook = free_entity_data;
     obcoll_run_collision_line_hook = SCRIPTING_interpret_script;
+    HISCORES_set_text_line_source(TEXTFILE_get_text_line);
 }
 
 void SCRIPTING_setup_everything()

@@ -137,7 +137,10 @@ bool STRING_copy(char *out, const char *in, size_t size)
 // byte that follows is a CRC-8 (polynomial 0x07) of the chained bytes, so any
 // single altered character of a code is detected.
 namespace {
-const char upload_alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz0123456789+=*#";
+// 64 characters: the letters without I, O and l (easily misread), digits
+// and five signs; never a bracket, which the upload file puts around codes.
+const char upload_alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz0123456789+=*#-";
+static_assert(sizeof upload_alphabet == 65);
 
 int upload_alphabet_index(char c)
 {

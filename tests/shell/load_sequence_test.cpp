@@ -10,6 +10,7 @@
 #include "shell/load_sequence.h"
 #include "shell/main.h"
 #include "shell/platform.h"
+#include "sound/sound_sdl.h"
 #include "support/test_support.h"
 
 namespace {
@@ -20,6 +21,21 @@ size_t count_of(const std::string &text, const std::string &part)
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
     return count;
+}
+
+// The log without the sound layer's own lines: the stream loader thread
+// writes its line whenever it finishes.
+std::string without_sound_lines(const std::string &log)
+{
+    std::string kept;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        end = end == std::string::npos ? log.size() : end + 1;
+        if (log.compare(start, 4, "SDL ") != 0) kept += log.substr(start, end - start);
+        start = end;
+    }
+    return kept;
 }
 
 struct load_sequence : ::testing::Test {
@@ -40,6 +56,7 @@ struct load_sequence : ::testing::Test {
     }
     void TearDown() override
     {
+        SOUND_shutdown();
         output_debug_information = false;
         parse_all_data = true;
         loading_screen_frame = -1;
@@ -80,7 +97,10 @@ TEST_F(load_sequence, StepsAreLoggedInTheirFixedOrder)
     testing::internal::CaptureStderr();
     GAME_load_and_set_up_everything();
     std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(folder.read("logfile.txt"), developer_run_log);
+    SOUND_wait_for_stream_loader();
+    std::string log = folder.read("logfile.txt");
+    EXPECT_EQ(without_sound_lines(log), developer_run_log);
+    EXPECT_NE(log.find("Setting up sound...\nSDL audio backend initialized"), std::string::npos) << log;
     EXPECT_EQ(count_of(said, loaded_script_message), 1u) << said;
     EXPECT_EQ(MATH_get_cos_table_value(0), 10001);
 }

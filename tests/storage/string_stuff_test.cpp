@@ -91,6 +91,23 @@ TEST(StringStuff, UploadCodeForOneValueHasTwelveCharactersAndDecodes)
     EXPECT_EQ(decoded, 1234567);
 }
 
+TEST(StringStuff, EveryUploadCodeHasAllItsCharacters)
+{
+    // Each of the 64 character positions of the alphabet turns up somewhere
+    // among these codes; none may end a code early.
+    for (int score = 0; score < 4000; score += 7) {
+        for (unsigned int time_value : {0u, 0xFFFFu, 0x1234u}) {
+            char code[UUENCODE_MAX_OUTPUT];
+            const int width = 4;
+            uuencode_generic_at(code, time_value, 1, 1, &score, &width);
+            ASSERT_EQ(strlen(code), 12u) << score;
+            int game = 0, decoded = 0;
+            ASSERT_TRUE(uudecode_generic(code, &game, 1, &decoded, &width)) << code;
+            ASSERT_EQ(decoded, score);
+        }
+    }
+}
+
 TEST(StringStuff, UploadCodeRejectsAnyAlteredCharacter)
 {
     int values[2] = {-2, 300}, widths[2] = {2, 4};
@@ -100,7 +117,7 @@ TEST(StringStuff, UploadCodeRejectsAnyAlteredCharacter)
     ASSERT_TRUE(uudecode_generic(code, &game, 2, decoded, widths));
     EXPECT_EQ(decoded[0], -2);
     EXPECT_EQ(decoded[1], 300);
-    const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz0123456789+=*#";
+    const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz0123456789+=*#-";
     for (size_t i = 0; i < strlen(code); i++) {
         for (const char *c = alphabet; *c; c++) {
             if (*c == code[i]) continue;
