@@ -58,6 +58,8 @@ void append_to_bucket(std::vector<int32_t> &heads, std::vector<int32_t> &tails, 
     tails[(size_t)bucket] = e;
 }
 
+void make_current(window_record &w);
+
 void advance_pass_epoch()
 {
     if (pass_epoch >= 2147483646) {
@@ -113,12 +115,20 @@ void SCRIPTING_set_up_window(int index, int screen_x, int screen_y, int width, i
     w.y_tails.assign((size_t)w.y_bucket_count, -1);
     w.z_heads.assign((size_t)w.z_bucket_count, -1);
     w.z_tails.assign((size_t)w.z_bucket_count, -1);
-    SCRIPTING_update_window_positions();
+    // Only this window's values are current at once; the requests of the
+    // others wait for the next position update.
+    make_current(w);
 }
 
 void SCRIPTING_update_window_positions()
 {
-    for (window_record &w : window_details) {
+    for (window_record &w : window_details) make_current(w);
+}
+
+namespace {
+void make_current(window_record &w)
+{
+    {
         w.screen_x = w.target_screen_x;
         w.screen_y = w.target_screen_y;
         w.width = w.target_width;
@@ -139,6 +149,7 @@ void SCRIPTING_update_window_positions()
         w.zoom_offset_y = ((float)w.height - w.current_zoom_y * (float)w.height) * w.current_anchor_y;
     }
 }
+} // namespace
 
 void SCRIPTING_reset_window_queues()
 {
