@@ -33,6 +33,7 @@ build: deps
 # Prepares build/game from game/ and compiles the sample game's data there.
 game: build
 	@rm -rf $(BUILD_DIR)/game && cp -r game $(BUILD_DIR)/game
+	@cp -r $(BUILD_DIR)/generated_assets/. $(BUILD_DIR)/game/$(PROJECT)/
 	cd $(BUILD_DIR)/game && ../kestran -headless -rebuildscripts $(PROJECT)
 
 run: game
