@@ -66,6 +66,29 @@ bool read_int(const std::string &text, int &value)
     return true;
 }
 
+// A bitmap that could not be decoded is replaced by a visible checkerboard,
+// so that the game goes on and shows where the image is missing.
+int stand_in_bitmap(const char *name, int width, int height)
+{
+    OUTPUT_message_format("The image '%s' could not be loaded; a checkered stand-in is drawn in its place.", name);
+    if (width < 1 || width > 4096) width = 64;
+    if (height < 1 || height > 4096) height = 64;
+    std::vector<uint8_t> pixels((size_t)width * (size_t)height * 4);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            uint8_t *p = &pixels[((size_t)y * (size_t)width + (size_t)x) * 4];
+            bool light = ((x / 4) + (y / 4)) % 2 == 0;
+            p[0] = light ? 255 : 40;
+            p[1] = 0;
+            p[2] = light ? 255 : 40;
+            p[3] = 255;
+        }
+    }
+    uint32_t texture = PLATFORM_RENDERER_create_texture_from_rgba(pixels.data(), width, height);
+    PLATFORM_RENDERER_set_texture_debug_name(texture, name);
+    return GRAPHICS_add_bitmap(texture, width, height);
+}
+
 FILE *open_descriptor(const char *descriptor_path, std::string &normalised)
 {
     normalised = descriptor_path;
@@ -109,10 +132,12 @@ void GRAPHICS_load_graphics()
             for (int i = 0; complete && i < 4; i++) complete = read_int(tokens[2 + i], values[i]);
             if (!complete) continue;
             int bitmap = INPUT_load_bitmap(file_name.c_str());
+            if (bitmap < 0) bitmap = stand_in_bitmap(file_name.c_str(), values[0], values[1]);
             INPUT_create_equal_sized_sprite_series(bitmap, "IMAGE", values[0], values[1], values[2], values[3]);
         } else if (tokens[1] == "ARB") {
             std::string descriptor = file_name.substr(0, file_name.find('.')) + ".TXT";
             int bitmap = INPUT_load_bitmap(file_name.c_str());
+            if (bitmap < 0) bitmap = stand_in_bitmap(file_name.c_str(), 64, 64);
             INPUT_create_arbitrary_sized_sprite_series(bitmap, "IMAGE", descriptor.c_str());
         }
     }
