@@ -132,14 +132,6 @@ void capture_frame()
     }
     if (!last_frame) last_frame = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!last_frame) return;
-    SDL_Rect full{0, 0, w, h};
-    SDL_Rect viewport;
-    SDL_RenderGetViewport(renderer, &viewport);
-    // Read the whole output, whatever the logical size.
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(renderer, &sx, &sy);
-    SDL_RenderSetViewport(renderer, nullptr);
-    (void)full;
     SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, last_frame->pixels, last_frame->pitch);
 }
 

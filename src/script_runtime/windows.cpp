@@ -17,6 +17,10 @@ int entity_window_queue_epoch = 0;
 namespace {
 SCRIPTING_window_drawer window_drawer = nullptr;
 int insertion_stamp[MAX_ENTITIES];
+// Entities placed in some window's z queue this tick: the queue links are
+// in the entity, so placing one twice (a draw buddy of entities in two
+// windows) would splice one window's queue into another's.
+int z_placement_stamp[MAX_ENTITIES];
 int pass_stamp[MAX_ENTITIES];
 int pass_epoch = 0;
 int duplicate_reports = 0, other_reports = 0;
@@ -155,6 +159,7 @@ void SCRIPTING_reset_window_queues()
 {
     if (entity_window_queue_epoch >= 2147483646) {
         memset(insertion_stamp, 0, sizeof insertion_stamp);
+        memset(z_placement_stamp, 0, sizeof z_placement_stamp);
         entity_window_queue_epoch = 0;
     }
     entity_window_queue_epoch++;
@@ -254,7 +259,11 @@ void SCRIPTING_move_window_y_queue_to_z_queue(int window)
             pass_stamp[e] = pass_epoch;
             int order = entity[e][ev::draw_order];
             bool drawn = order >= 0 && order < w.z_bucket_count;
-            if (drawn) append_to_bucket(w.z_heads, w.z_tails, order, e);
+            if (drawn && z_placement_stamp[e] == entity_window_queue_epoch) continue; // a buddy in another window
+            if (drawn) {
+                append_to_bucket(w.z_heads, w.z_tails, order, e);
+                z_placement_stamp[e] = entity_window_queue_epoch;
+            }
             // Draw buddies follow their owner in the same bucket.
             int owner = e;
             for (int chain = 0;; chain++) {
@@ -271,7 +280,7 @@ void SCRIPTING_move_window_y_queue_to_z_queue(int window)
                     entity[owner][ev::draw_buddy] = -1;
                     break;
                 }
-                if (pass_stamp[buddy] == pass_epoch) {
+                if (pass_stamp[buddy] == pass_epoch || z_placement_stamp[buddy] == entity_window_queue_epoch) {
                     report(false,
                            "WINDOW_QUEUE_GUARD stage=draw_buddy_cycle window=%d y_list=%d ent=%d buddy=%d frame=%d",
                            window, y_list, owner, buddy, frames_so_far);
@@ -279,7 +288,10 @@ void SCRIPTING_move_window_y_queue_to_z_queue(int window)
                     break;
                 }
                 pass_stamp[buddy] = pass_epoch;
-                if (drawn) append_to_bucket(w.z_heads, w.z_tails, order, buddy);
+                if (drawn) {
+                    append_to_bucket(w.z_heads, w.z_tails, order, buddy);
+                    z_placement_stamp[buddy] = entity_window_queue_epoch;
+                }
                 owner = buddy;
             }
         }
