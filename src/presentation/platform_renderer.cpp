@@ -82,6 +82,7 @@ tex_cache_slot &cache_slot(SDL_Texture *texture)
 void destroy_texture(SDL_Texture *&texture)
 {
     if (!texture) return;
+    flush_geometry_batch();
     tex_cache_slot &slot = sdl_tex_cache[((uintptr_t)texture >> 3) & 0xFF];
     if (slot.texture == texture) slot = tex_cache_slot{};
     SDL_DestroyTexture(texture);
@@ -183,6 +184,7 @@ void set_clip(bool on, const SDL_Rect &rect)
     if (!renderer) return;
     if (on == clip_cached_on && (!on || SDL_RectEquals(&rect, &clip_cached))) return;
     PLATFORM_RENDERER_flush_addq();
+    flush_geometry_batch();
     counters.clip_switches++;
     clip_cached_on = on;
     clip_cached = rect;
@@ -412,21 +414,28 @@ void cached_texture_mod(SDL_Texture *texture, uint8_t r, uint8_t g, uint8_t b, u
     slot.mod_valid = true;
 }
 
-void apply_texture_blend(SDL_Texture *texture)
+SDL_BlendMode texture_blend_mode()
 {
-    PLATFORM_RENDERER_flush_addq();
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     if (platform_renderer_blend_enabled) {
         if (platform_renderer_blend_mode == 1) mode = SDL_BLENDMODE_ADD;
         else if (platform_renderer_blend_mode == 2) mode = subtractive_unsupported ? SDL_BLENDMODE_MOD : subtractive_mode;
     }
-    cached_texture_blend(texture, mode);
+    return mode;
+}
+
+void apply_texture_blend(SDL_Texture *texture)
+{
+    PLATFORM_RENDERER_flush_addq();
+    flush_geometry_batch();
+    cached_texture_blend(texture, texture_blend_mode());
 }
 
 void apply_draw_blend()
 {
     if (!renderer) return;
     PLATFORM_RENDERER_flush_addq();
+    flush_geometry_batch();
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     if (platform_renderer_blend_enabled) {
         mode = SDL_BLENDMODE_BLEND;
@@ -616,6 +625,7 @@ bool PLATFORM_RENDERER_is_software() { return software_forced; }
 unsigned int PLATFORM_RENDERER_clear_backbuffer()
 {
     PLATFORM_RENDERER_flush_command_queue();
+    flush_geometry_batch();
     counters = platform_renderer_frame_counters{};
     reset_queues();
     if (renderer) {
@@ -648,6 +658,7 @@ unsigned int PLATFORM_RENDERER_present_frame(int width, int height)
     }
     if (!window || !renderer) return SDL_GetTicks();
     PLATFORM_RENDERER_flush_addq();
+    flush_geometry_batch();
     set_clip(false, SDL_Rect{0, 0, 0, 0});
     if (keep_frames) capture_frame();
     SDL_RenderPresent(renderer);
@@ -689,6 +700,7 @@ bool PLATFORM_RENDERER_read_pixels(int *width, int *height, uint8_t *rgba, int c
     if (!renderer) return false;
     PLATFORM_RENDERER_flush_command_queue();
     PLATFORM_RENDERER_flush_addq();
+    flush_geometry_batch();
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return false;
     *width = w;

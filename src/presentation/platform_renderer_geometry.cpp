@@ -57,6 +57,29 @@ bool flushing_commands = false;
 
 int geom_fail_reports = 0;
 int diag_cooldown = 0;
+// Whether SDL has drawn geometry yet: until one draw succeeded, draws go out
+// one by one so that a failure can still fall back to a copy.
+bool geometry_proven = false;
+
+struct geometry_batch {
+    SDL_Texture *texture = nullptr;
+    SDL_BlendMode mode = SDL_BLENDMODE_INVALID;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
+geometry_batch batch;
+constexpr size_t BATCH_VERTEX_LIMIT = 16384;
+
+void report_geometry_failure(int source_tag)
+{
+    if (geom_fail_reports < 5) {
+        geom_fail_reports++;
+        fprintf(stderr, "[GEOM-FAIL %d] SDL_RenderGeometry returned non-zero (src=%d): %s\n", geom_fail_reports,
+                source_tag, SDL_GetError());
+    }
+    counters.geometry_misses++;
+    diag_cooldown = 180;
+}
 
 // Vertex buffers of common sizes are fixed; larger requests allocate.
 SDL_Vertex fixed_vertices[128];
@@ -66,6 +89,7 @@ float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
 void rebuild_geometry_atlas()
 {
+    flush_geometry_batch();
     platform_renderer_geom_atlas_dirty = false;
     for (platform_renderer_texture_entry &entry : textures) entry.in_atlas = false;
     if (platform_renderer_geom_atlas_texture) {
@@ -344,8 +368,26 @@ bool draw_batch(const platform_renderer_perspective_quad *quads, const platform_
 namespace prb {
 void mark_geometry_atlas_dirty() { platform_renderer_geom_atlas_dirty = true; }
 
+void flush_geometry_batch()
+{
+    if (batch.indices.empty()) return;
+    if (renderer && batch.texture) {
+        cached_texture_blend(batch.texture, batch.mode);
+        cached_texture_mod(batch.texture, 255, 255, 255, 255);
+        counters.geometry_calls++;
+        if (SDL_RenderGeometry(renderer, batch.texture, batch.vertices.data(), (int)batch.vertices.size(),
+                               batch.indices.data(), (int)batch.indices.size()) != 0) {
+            report_geometry_failure(0);
+        }
+    }
+    batch.vertices.clear();
+    batch.indices.clear();
+    batch.texture = nullptr;
+}
+
 void destroy_atlases()
 {
+    flush_geometry_batch();
     if (platform_renderer_geom_atlas_texture) SDL_DestroyTexture(platform_renderer_geom_atlas_texture);
     platform_renderer_geom_atlas_texture = nullptr;
     if (platform_renderer_addq_atlas_texture) SDL_DestroyTexture(platform_renderer_addq_atlas_texture);
@@ -431,6 +473,7 @@ bool try_geometry_textured(uint32_t handle, const SDL_Vertex *vertices, int coun
     // 3. Small additive draws wait in the additive queue.
     if (platform_renderer_blend_enabled && platform_renderer_blend_mode == 1 && count <= 8 && index_count <= 18 &&
         platform_renderer_addq_count < ADDQ_SIZE) {
+        flush_geometry_batch();
         addq_entry &q = platform_renderer_addq[platform_renderer_addq_count++];
         // The queue keeps the image's own coordinates so that its atlas can repack them.
         q.texture = entry->sdl_texture;
@@ -448,21 +491,34 @@ bool try_geometry_textured(uint32_t handle, const SDL_Vertex *vertices, int coun
         q.source_tag = source_tag;
         return true;
     }
-    // 4. Draw now.
-    apply_texture_blend(texture);
-    cached_texture_mod(texture, 255, 255, 255, 255);
+    // 4. Into the batch once SDL has shown that it draws geometry.
+    SDL_BlendMode mode = texture_blend_mode();
     counters.draws++;
     counters.textured_draws++;
-    counters.geometry_calls++;
-    if (SDL_RenderGeometry(renderer, texture, v, count, indices, index_count) == 0) return true;
-    // 5. Geometry failed: the caller falls back to a copy.
-    if (geom_fail_reports < 5) {
-        geom_fail_reports++;
-        fprintf(stderr, "[GEOM-FAIL %d] SDL_RenderGeometry returned non-zero (src=%d): %s\n", geom_fail_reports,
-                source_tag, SDL_GetError());
+    if (geometry_proven) {
+        if (platform_renderer_addq_count > 0) PLATFORM_RENDERER_flush_addq();
+        if (!batch.indices.empty() &&
+            (batch.texture != texture || batch.mode != mode || batch.vertices.size() + (size_t)count > BATCH_VERTEX_LIMIT))
+            flush_geometry_batch();
+        batch.texture = texture;
+        batch.mode = mode;
+        int base = (int)batch.vertices.size();
+        batch.vertices.insert(batch.vertices.end(), v, v + count);
+        for (int i = 0; i < index_count; i++) {
+            int index = indices[i];
+            batch.indices.push_back(base + ((index >= 0 && index < count) ? index : 0));
+        }
+        return true;
     }
-    counters.geometry_misses++;
-    diag_cooldown = 180;
+    apply_texture_blend(texture);
+    cached_texture_mod(texture, 255, 255, 255, 255);
+    counters.geometry_calls++;
+    if (SDL_RenderGeometry(renderer, texture, v, count, indices, index_count) == 0) {
+        geometry_proven = true;
+        return true;
+    }
+    // 5. Geometry failed: the caller falls back to a copy.
+    report_geometry_failure(source_tag);
     return false;
 }
 
@@ -475,6 +531,7 @@ void draw_perspective_now(const platform_renderer_perspective_quad &quad, const 
 
 void PLATFORM_RENDERER_flush_addq()
 {
+    if (platform_renderer_addq_count > 0) flush_geometry_batch();
     if (platform_renderer_addq_count == 0 || !renderer) {
         platform_renderer_addq_count = 0;
         return;

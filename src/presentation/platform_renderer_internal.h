@@ -42,6 +42,11 @@ void cached_texture_mod(SDL_Texture *texture, uint8_t r, uint8_t g, uint8_t b, u
 // Applies the current blend to a texture (flushing the additive queue first);
 // false when the texture cannot take it.
 void apply_texture_blend(SDL_Texture *texture);
+// The SDL blend mode a textured draw takes in the current state.
+SDL_BlendMode texture_blend_mode();
+// Consecutive textured draws with one texture and blend mode wait in one
+// batch and go out as one SDL call; every other SDL call flushes it first.
+void flush_geometry_batch();
 void apply_draw_blend();
 uint8_t colour_byte(float c);
 bool finite_all(const float *values, int count);
