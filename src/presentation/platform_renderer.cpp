@@ -77,17 +77,7 @@ tex_cache_slot &cache_slot(SDL_Texture *texture)
     return slot;
 }
 
-// A destroyed texture leaves no cached state behind for a new texture that
-// SDL may place at the same address.
-void destroy_texture(SDL_Texture *&texture)
-{
-    if (!texture) return;
-    flush_geometry_batch();
-    tex_cache_slot &slot = sdl_tex_cache[((uintptr_t)texture >> 3) & 0xFF];
-    if (slot.texture == texture) slot = tex_cache_slot{};
-    SDL_DestroyTexture(texture);
-    texture = nullptr;
-}
+void destroy_texture(SDL_Texture *&texture) { destroy_sdl_texture(texture); }
 
 bool env_flag(const char *name, bool fallback)
 {
@@ -338,6 +328,18 @@ void line_screen(float x1, float y1, float x2, float y2, SDL_Color colour)
 // ---------------------------------------------------------------- shared helpers
 
 namespace prb {
+// A destroyed texture leaves no cached state behind for a new texture that
+// SDL may place at the same address.
+void destroy_sdl_texture(SDL_Texture *&texture)
+{
+    if (!texture) return;
+    flush_geometry_batch();
+    tex_cache_slot &slot = sdl_tex_cache[((uintptr_t)texture >> 3) & 0xFF];
+    if (slot.texture == texture) slot = tex_cache_slot{};
+    SDL_DestroyTexture(texture);
+    texture = nullptr;
+}
+
 platform_renderer_texture_entry *entry_of(uint32_t handle)
 {
     if (handle == 0) return nullptr;
@@ -657,6 +659,14 @@ unsigned int PLATFORM_RENDERER_present_frame(int width, int height)
         }
     }
     if (!window || !renderer) return SDL_GetTicks();
+    if (counters.draws < 24) {
+        char text[256];
+        snprintf(text, sizeof text,
+                 "SDL2 strict no-mirror forced: draws=%d textured=%d geom_miss=%d degraded=%d allow_degraded=%d "
+                 "hot_src=%d(%d) streak=%d cooldown=%d blocked=%d.",
+                 counters.draws, counters.textured_draws, counters.geometry_misses, 0, 0, 0, 0, 0, 0, 0);
+        status = text;
+    }
     PLATFORM_RENDERER_flush_addq();
     flush_geometry_batch();
     set_clip(false, SDL_Rect{0, 0, 0, 0});

@@ -92,10 +92,7 @@ void rebuild_geometry_atlas()
     flush_geometry_batch();
     platform_renderer_geom_atlas_dirty = false;
     for (platform_renderer_texture_entry &entry : textures) entry.in_atlas = false;
-    if (platform_renderer_geom_atlas_texture) {
-        SDL_DestroyTexture(platform_renderer_geom_atlas_texture);
-        platform_renderer_geom_atlas_texture = nullptr;
-    }
+    destroy_sdl_texture(platform_renderer_geom_atlas_texture);
     geom_atlas_members = 0;
     std::vector<platform_renderer_texture_entry *> candidates;
     for (platform_renderer_texture_entry &entry : textures) {
@@ -139,7 +136,7 @@ void rebuild_geometry_atlas()
     for (platform_renderer_texture_entry *entry : placed) {
         SDL_Rect rect{entry->atlas_x, entry->atlas_y, entry->width, entry->height};
         if (SDL_UpdateTexture(atlas, &rect, entry->pixels.data(), entry->width * 4) != 0) {
-            SDL_DestroyTexture(atlas);
+            destroy_sdl_texture(atlas);
             geom_atlas_disabled = true;
             return;
         }
@@ -388,10 +385,8 @@ void flush_geometry_batch()
 void destroy_atlases()
 {
     flush_geometry_batch();
-    if (platform_renderer_geom_atlas_texture) SDL_DestroyTexture(platform_renderer_geom_atlas_texture);
-    platform_renderer_geom_atlas_texture = nullptr;
-    if (platform_renderer_addq_atlas_texture) SDL_DestroyTexture(platform_renderer_addq_atlas_texture);
-    platform_renderer_addq_atlas_texture = nullptr;
+    destroy_sdl_texture(platform_renderer_geom_atlas_texture);
+    destroy_sdl_texture(platform_renderer_addq_atlas_texture);
     geom_atlas_members = 0;
     platform_renderer_geom_atlas_dirty = true;
     platform_renderer_addq_count = 0;

@@ -64,6 +64,9 @@ bool try_geometry_textured(uint32_t handle, const SDL_Vertex *vertices, int coun
 bool untextured_geometry(const SDL_Vertex *vertices, int count, const int *indices, int index_count);
 void draw_perspective_now(const platform_renderer_perspective_quad &quad, const float (*colours)[4]);
 void mark_geometry_atlas_dirty();
+// Destroys an SDL texture and forgets its cached state, so that a new texture
+// SDL places at the same address starts from nothing.
+void destroy_sdl_texture(SDL_Texture *&texture);
 void destroy_atlases();
 void reset_queues();
 void geometry_frame_end();

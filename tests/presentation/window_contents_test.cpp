@@ -6,6 +6,7 @@
 #include "presentation/graphics.h"
 #include "presentation/output.h"
 #include "presentation/render_test_support.h"
+#include "presentation/platform_renderer.h"
 #include "presentation/window_contents.h"
 #include "script_runtime/entities.h"
 #include "script_runtime/scripting.h"
@@ -187,4 +188,54 @@ TEST_F(window_drawing, ATilemapScrolledLeftStartsShiftedRight)
     entity[e][136] = 4;
     draw();
     EXPECT_FALSE(read_render_pixels().lit_box(l, t, r, b));
+}
+
+TEST_F(window_drawing, AQuarterTurnRunsTheFramesTopRowDownItsRightEdge)
+{
+    // 8 x 8: top row red, the rest blue.
+    std::vector<uint8_t> pixels(8 * 8 * 4, 0);
+    for (int i = 0; i < 64; i++) {
+        pixels[(size_t)i * 4 + (i < 8 ? 0 : 2)] = 255;
+        pixels[(size_t)i * 4 + 3] = 255;
+    }
+    int turned = GRAPHICS_add_bitmap(PLATFORM_RENDERER_create_texture_from_rgba(pixels.data(), 8, 8), 8, 8);
+    INPUT_create_equal_sized_sprite_series(turned, "IMAGE", 8, 8, 0, 0);
+    int e = sprite_at(1010, 2010, DRAW_QUARTER_TURN);
+    entity[e][ev::sprite] = turned;
+    draw();
+    render_pixels p = read_render_pixels();
+    int l, t, r, b;
+    ASSERT_TRUE(p.lit_box(l, t, r, b));
+    EXPECT_EQ(r - l, 7);
+    EXPECT_EQ(p.at(r, (t + b) / 2)[0], 255); // the right column is the red top row
+    EXPECT_EQ(p.at(l, (t + b) / 2)[0], 0);
+    EXPECT_EQ(p.at(l + 3, t)[2], 255);
+}
+
+TEST_F(window_drawing, FreeQuadsAndPerspectiveQuadsFillTheirCorners)
+{
+    for (int flags : {DRAW_FREE_QUAD, DRAW_PERSPECTIVE}) {
+        SCRIPTING_reset_window_queues();
+        OUTPUT_clear_screen();
+        int e = sprite_at(1050, 2040, flags);
+        arbitrary_quad &q = arbitrary_quads[e];
+        // Top edge 20 wide, bottom edge 40 wide, 20 high (y grows upwards).
+        q.x[0] = -10, q.y[0] = 10;  // top-left
+        q.x[1] = 10, q.y[1] = 10;   // top-right
+        q.x[2] = -20, q.y[2] = -10; // bottom-left
+        q.x[3] = 20, q.y[3] = -10;  // bottom-right
+        q.lengths[0] = 20;
+        q.lengths[2] = 40;
+        draw();
+        render_pixels p = read_render_pixels();
+        int l, t, r, b;
+        ASSERT_TRUE(p.lit_box(l, t, r, b)) << flags;
+        // Window (20, 10) + (50, 40): the quad spans x 50..90, y 40..60 on the screen.
+        EXPECT_NEAR(l, 50, 1) << flags;
+        EXPECT_NEAR(r, 89, 1) << flags;
+        EXPECT_NEAR(t, 40, 1) << flags;
+        EXPECT_NEAR(b, 59, 1) << flags;
+        EXPECT_FALSE(p.lit(52, 41)) << flags; // outside the narrow top edge
+        EXPECT_TRUE(p.lit(52, 58)) << flags;
+    }
 }
