@@ -34,6 +34,7 @@ build: deps
 game: build
 	@rm -rf $(BUILD_DIR)/game && cp -r game $(BUILD_DIR)/game
 	@cp -r $(BUILD_DIR)/generated_game/. $(BUILD_DIR)/game/
+	@cp -r $(BUILD_DIR)/generated_assets/. $(BUILD_DIR)/game/$(PROJECT)/
 	cd $(BUILD_DIR)/game && ../kestran -headless -rebuildscripts $(PROJECT)
 
 run: game
@@ -57,6 +58,10 @@ test: check-build
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRAN_TESTS=OFF -DKESTRAN_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
+	SDL_VIDEODRIVER=dummy build-bench/bench/sprite_bench
+	@if command -v xvfb-run >/dev/null; then \
+	  env -u SDL_VIDEODRIVER xvfb-run -a -s "-screen 0 1024x768x24" build-bench/bench/sprite_bench; \
+	fi
 
 clean:
 	rm -rf $(BUILD_DIR) $(CHECK_DIR) build-bench

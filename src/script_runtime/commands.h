@@ -46,3 +46,15 @@ int SCRIPTING_alter_entities_by_criteria(int criterion, int a, int caller, int m
 int SCRIPTING_alter_entities_by_criteria_new(int caller, int mode, int variable, int code, int value);
 int SCRIPTING_count_matching_entities(int variable, int code, int value, int restrict_to_marked);
 extern unsigned char entity_search_inclusion[MAX_ENTITIES];
+
+// Windows (commands_windows.cpp).
+void SCRIPTING_command_create_windows(script_call &c);
+void SCRIPTING_command_set_up_window(script_call &c);
+void SCRIPTING_command_position_window(script_call &c);
+void SCRIPTING_command_map_position_window(script_call &c);
+void SCRIPTING_command_set_window_colour(script_call &c);
+void SCRIPTING_command_window_colour_switch(script_call &c, bool on);
+void SCRIPTING_command_get_window_map_position(script_call &c);
+void SCRIPTING_command_get_window_position(script_call &c);
+void SCRIPTING_command_set_window_zoom(script_call &c);
+void SCRIPTING_command_blank_window(script_call &c);

@@ -10,6 +10,7 @@
 #include "script_runtime/commands.h"
 #include "script_runtime/events.h"
 #include "script_runtime/spawning.h"
+#include "script_runtime/windows.h"
 #include "geometry/math_stuff.h"
 #include "script_runtime/opcodes.h"
 #include "storage/log.h"
@@ -351,6 +352,20 @@ int SCRIPTING_interpret_script(int self, int start_line)
             SCRIPTING_push_condition(c, CONTROL_player_button_down(SCRIPTING_arg(c, 1), SCRIPTING_arg(c, 2)),
                                      SCRIPTING_arg(c, 4));
             break;
+        // Windows.
+        case op::CREATE_WINDOWS: SCRIPTING_command_create_windows(c); break;
+        case op::SET_UP_WINDOW: SCRIPTING_command_set_up_window(c); break;
+        case op::ACTIVATE_WINDOW: SCRIPTING_activate_window(SCRIPTING_arg(c, 1)); break;
+        case op::DEACTIVATE_WINDOW: SCRIPTING_deactivate_window(SCRIPTING_arg(c, 1)); break;
+        case op::POSITION_WINDOW: SCRIPTING_command_position_window(c); break;
+        case op::MAP_POSITION_WINDOW: SCRIPTING_command_map_position_window(c); break;
+        case op::SET_WINDOW_COLOUR: SCRIPTING_command_set_window_colour(c); break;
+        case op::GET_WINDOW_MAP_POSITION: SCRIPTING_command_get_window_map_position(c); break;
+        case op::GET_WINDOW_POSITION: SCRIPTING_command_get_window_position(c); break;
+        case op::SET_WINDOW_ZOOM: SCRIPTING_command_set_window_zoom(c); break;
+        case op::ENABLE_WINDOW_COLOUR: SCRIPTING_command_window_colour_switch(c, true); break;
+        case op::DISABLE_WINDOW_COLOUR: SCRIPTING_command_window_colour_switch(c, false); break;
+        case op::BLANK_WINDOW: SCRIPTING_command_blank_window(c); break;
         // System.
         case op::EXIT_GAME: completely_exit_game = true; break;
         case op::TOGGLE_DEBUG_OVERLAY: draw_debug_overlay = !draw_debug_overlay; break;

@@ -17,6 +17,10 @@ int entity_window_queue_epoch = 0;
 namespace {
 SCRIPTING_window_drawer window_drawer = nullptr;
 int insertion_stamp[MAX_ENTITIES];
+// Entities placed in some window's z queue this tick: the queue links are
+// in the entity, so placing one twice (a draw buddy of entities in two
+// windows) would splice one window's queue into another's.
+int z_placement_stamp[MAX_ENTITIES];
 int pass_stamp[MAX_ENTITIES];
 int pass_epoch = 0;
 int duplicate_reports = 0, other_reports = 0;
@@ -57,6 +61,8 @@ void append_to_bucket(std::vector<int32_t> &heads, std::vector<int32_t> &tails, 
     else heads[(size_t)bucket] = e;
     tails[(size_t)bucket] = e;
 }
+
+void make_current(window_record &w);
 
 void advance_pass_epoch()
 {
@@ -113,12 +119,20 @@ void SCRIPTING_set_up_window(int index, int screen_x, int screen_y, int width, i
     w.y_tails.assign((size_t)w.y_bucket_count, -1);
     w.z_heads.assign((size_t)w.z_bucket_count, -1);
     w.z_tails.assign((size_t)w.z_bucket_count, -1);
-    SCRIPTING_update_window_positions();
+    // Only this window's values are current at once; the requests of the
+    // others wait for the next position update.
+    make_current(w);
 }
 
 void SCRIPTING_update_window_positions()
 {
-    for (window_record &w : window_details) {
+    for (window_record &w : window_details) make_current(w);
+}
+
+namespace {
+void make_current(window_record &w)
+{
+    {
         w.screen_x = w.target_screen_x;
         w.screen_y = w.target_screen_y;
         w.width = w.target_width;
@@ -139,11 +153,13 @@ void SCRIPTING_update_window_positions()
         w.zoom_offset_y = ((float)w.height - w.current_zoom_y * (float)w.height) * w.current_anchor_y;
     }
 }
+} // namespace
 
 void SCRIPTING_reset_window_queues()
 {
     if (entity_window_queue_epoch >= 2147483646) {
         memset(insertion_stamp, 0, sizeof insertion_stamp);
+        memset(z_placement_stamp, 0, sizeof z_placement_stamp);
         entity_window_queue_epoch = 0;
     }
     entity_window_queue_epoch++;
@@ -243,7 +259,11 @@ void SCRIPTING_move_window_y_queue_to_z_queue(int window)
             pass_stamp[e] = pass_epoch;
             int order = entity[e][ev::draw_order];
             bool drawn = order >= 0 && order < w.z_bucket_count;
-            if (drawn) append_to_bucket(w.z_heads, w.z_tails, order, e);
+            if (drawn && z_placement_stamp[e] == entity_window_queue_epoch) continue; // a buddy in another window
+            if (drawn) {
+                append_to_bucket(w.z_heads, w.z_tails, order, e);
+                z_placement_stamp[e] = entity_window_queue_epoch;
+            }
             // Draw buddies follow their owner in the same bucket.
             int owner = e;
             for (int chain = 0;; chain++) {
@@ -260,7 +280,7 @@ void SCRIPTING_move_window_y_queue_to_z_queue(int window)
                     entity[owner][ev::draw_buddy] = -1;
                     break;
                 }
-                if (pass_stamp[buddy] == pass_epoch) {
+                if (pass_stamp[buddy] == pass_epoch || z_placement_stamp[buddy] == entity_window_queue_epoch) {
                     report(false,
                            "WINDOW_QUEUE_GUARD stage=draw_buddy_cycle window=%d y_list=%d ent=%d buddy=%d frame=%d",
                            window, y_list, owner, buddy, frames_so_far);
@@ -268,7 +288,10 @@ void SCRIPTING_move_window_y_queue_to_z_queue(int window)
                     break;
                 }
                 pass_stamp[buddy] = pass_epoch;
-                if (drawn) append_to_bucket(w.z_heads, w.z_tails, order, buddy);
+                if (drawn) {
+                    append_to_bucket(w.z_heads, w.z_tails, order, buddy);
+                    z_placement_stamp[buddy] = entity_window_queue_epoch;
+                }
                 owner = buddy;
             }
         }

@@ -158,6 +158,12 @@ int MAIN_run_game_loop(const MAIN_loop_services &services)
                 services.game_tick();
                 ticks_run++;
                 exit_loop = false;
+                // A tick budget ends the game right after its last tick, so
+                // that the frame drawn now (and any screenshot) shows it.
+                if (fast_ticks && ticks_run >= headless_tick_limit && game_state == 3) {
+                    game_state = 99;
+                    exit_loop = true;
+                }
             } else if (game_state == 99) {
                 exit_loop = true;
             }

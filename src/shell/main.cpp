@@ -34,7 +34,6 @@ int restorescreensaver = 0;
 std::string screenshot_filename;
 
 namespace {
-int small_font_sprite = -1;
 
 enum class rebuild_kind { none, scripts, tilesets, tilemaps };
 
@@ -327,13 +326,13 @@ int SDL_main(int argc, char **argv)
     }
 
     // 17. Configuration and display.
-    small_font_sprite = GPL_find_word_value("SPRITES", system_font_image_name);
+    small_font_gfx = GPL_find_word_value("SPRITES", system_font_image_name);
     MAIN_add_to_log("Loading Config...");
     MAIN_load_config();
     MAIN_add_to_log("\tOK!");
     int multiple = config_window_multiple;
     if (multiple == -1) multiple = native_resolution_screen_multiplier;
-    if (headless_mode && !screenshot_filename.empty()) PLATFORM_RENDERER_keep_presented_frames(true);
+    if (!screenshot_filename.empty()) PLATFORM_RENDERER_keep_presented_frames(true);
     OUTPUT_setup_allegro(run_windowed, colour_depth, native_resolution_screen_width, native_resolution_screen_height,
                          multiple);
     SCRIPTING_set_window_drawer([](int window) { return OUTPUT_draw_window_contents(window, texture_combiner_available); });

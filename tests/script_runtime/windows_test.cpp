@@ -92,6 +92,30 @@ TEST_F(draw_queues, ABuddyQueuedInTheSameBucketDoesNotCutTheBucketShort)
     EXPECT_EQ(drawn(), (std::vector<int>{owner, buddy, other, last}));
 }
 
+TEST_F(draw_queues, ABuddySharedByTwoWindowsIsPlacedOnceAndSplicesNoQueues)
+{
+    SCRIPTING_create_windows(2);
+    SCRIPTING_set_up_window(0, 0, 0, 100, 100, 0, 1, 4);
+    SCRIPTING_set_up_window(1, 0, 0, 100, 100, 0, 1, 4);
+    SCRIPTING_activate_window(0);
+    SCRIPTING_activate_window(1);
+    SCRIPTING_reset_window_queues();
+    int shared = entity_at(50, 50, 0); // queued nowhere itself
+    int a = entity_at(10, 10, 0), b = entity_at(20, 10, 0), c = entity_at(10, 10, 0);
+    entity[c][ev::window] = 1;
+    for (int e : {a, b, c}) {
+        entity[e][ev::draw_buddy] = shared;
+        SCRIPTING_add_entity_to_window(e);
+    }
+    SCRIPTING_move_window_y_queue_to_z_queue(0);
+    SCRIPTING_move_window_y_queue_to_z_queue(1);
+    std::vector<int> first, second;
+    SCRIPTING_for_each_queued_entity(0, [&](int e) { first.push_back(e); });
+    SCRIPTING_for_each_queued_entity(1, [&](int e) { second.push_back(e); });
+    EXPECT_EQ(first, (std::vector<int>{a, shared, b}));
+    EXPECT_EQ(second, std::vector<int>{c});
+}
+
 TEST_F(draw_queues, BrokenQueuesAndBuddyCyclesEndWithoutLooping)
 {
     int a = entity_at(10, 10, 0), b = entity_at(10, 10, 0);

@@ -81,7 +81,9 @@ const char developer_run_log[] = "Loading tokenised script file...\n\tOK!\n"
                                  "Loading sound effects...\n\tOK!\n"
                                  "Opening sound streams...\n\tOK!\n"
                                  "Loading text files...\n\tOK!\n"
-                                 "Loading graphics...\n\tOK!\n"
+                                 // No word lists are loaded: the graphics loader says so.
+                                 "Loading graphics...\nSPRITES list missing or invalid in global parameter list.\n"
+                                 "\tOK!\n"
                                  "Loading editor icons...\n\tOK!\n\n"
                                  "Blanking entity data tables...\n\tOK!\n\n"
                                  "Creating trigonometry tables...\n\tOK!\n\n"
@@ -113,7 +115,10 @@ TEST_F(load_sequence, CompiledDataRunsLoadCompiledTextAndNoEditorIcons)
     GAME_load_and_set_up_everything();
     testing::internal::GetCapturedStderr();
     std::string log = folder.read("logfile.txt");
-    EXPECT_NE(log.find("Loading graphics...\n\tOK!\nBlanking entity data tables..."), std::string::npos) << log;
+    EXPECT_NE(log.find("Loading graphics...\nSPRITES list missing or invalid in global parameter list.\n\tOK!\n"
+                       "Blanking entity data tables..."),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("Loading compiled text files...\n\tOK!\n"), std::string::npos);
     EXPECT_EQ(log.find("Loading text files..."), std::string::npos);
     EXPECT_EQ(log.find("Loading editor icons..."), std::string::npos);

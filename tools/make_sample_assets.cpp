@@ -1,0 +1,273 @@
+// Draws the sample game's images from the pixel art below: the system font
+// (96 glyphs of 6x8 pixels, characters 32 to 127), a sprite sheet, the title
+// background, a tileset and the window icon. Run at build time:
+//     make_sample_assets OUTPUT_FOLDER
+// writes OUTPUT_FOLDER/sprites/*.png and OUTPUT_FOLDER/icon.png.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+// The font: 7 rows of 5 pixels per glyph, bit 4 the leftmost pixel.
+const uint8_t font_rows[96][7] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}, // space !
+    {0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x0A, 0x1F, 0x0A, 0x0A, 0x1F, 0x0A, 0x00}, // " #
+    {0x04, 0x0F, 0x14, 0x0E, 0x05, 0x1E, 0x04}, {0x19, 0x19, 0x02, 0x04, 0x08, 0x13, 0x13}, // $ %
+    {0x08, 0x14, 0x14, 0x08, 0x15, 0x12, 0x0D}, {0x04, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00}, // & '
+    {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}, {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}, // ( )
+    {0x00, 0x04, 0x15, 0x0E, 0x15, 0x04, 0x00}, {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}, // * +
+    {0x00, 0x00, 0x00, 0x00, 0x06, 0x04, 0x08}, {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}, // , -
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}, {0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x10}, // . /
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}, // 0 1
+    {0x0E, 0x11, 0x01, 0x06, 0x08, 0x10, 0x1F}, {0x1F, 0x01, 0x02, 0x06, 0x01, 0x11, 0x0E}, // 2 3
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}, // 4 5
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}, // 6 7
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}, // 8 9
+    {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}, {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x04, 0x08}, // : ;
+    {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}, {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00}, // < =
+    {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}, {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}, // > ?
+    {0x0E, 0x11, 0x17, 0x15, 0x17, 0x10, 0x0E}, {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}, // @ A
+    {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}, {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}, // B C
+    {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}, {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}, // D E
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}, {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}, // F G
+    {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}, {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}, // H I
+    {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}, {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}, // J K
+    {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}, {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}, // L M
+    {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}, {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}, // N O
+    {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}, {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}, // P Q
+    {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}, {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}, // R S
+    {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}, {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}, // T U
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}, {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}, // V W
+    {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}, {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}, // X Y
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}, {0x0E, 0x08, 0x08, 0x08, 0x08, 0x08, 0x0E}, // Z [
+    {0x10, 0x10, 0x08, 0x04, 0x02, 0x01, 0x01}, {0x0E, 0x02, 0x02, 0x02, 0x02, 0x02, 0x0E}, // \ ]
+    {0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}, // ^ _
+    {0x08, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F}, // ` a
+    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x1E}, {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E}, // b c
+    {0x01, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F}, {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E}, // d e
+    {0x06, 0x09, 0x08, 0x1C, 0x08, 0x08, 0x08}, {0x00, 0x0F, 0x11, 0x11, 0x0F, 0x01, 0x0E}, // f g
+    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x11}, {0x04, 0x00, 0x0C, 0x04, 0x04, 0x04, 0x0E}, // h i
+    {0x02, 0x00, 0x06, 0x02, 0x02, 0x12, 0x0C}, {0x10, 0x10, 0x12, 0x14, 0x18, 0x14, 0x12}, // j k
+    {0x0C, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}, {0x00, 0x00, 0x1A, 0x15, 0x15, 0x11, 0x11}, // l m
+    {0x00, 0x00, 0x16, 0x19, 0x11, 0x11, 0x11}, {0x00, 0x00, 0x0E, 0x11, 0x11, 0x11, 0x0E}, // n o
+    {0x00, 0x00, 0x1E, 0x11, 0x1E, 0x10, 0x10}, {0x00, 0x00, 0x0D, 0x13, 0x0F, 0x01, 0x01}, // p q
+    {0x00, 0x00, 0x16, 0x19, 0x10, 0x10, 0x10}, {0x00, 0x00, 0x0E, 0x10, 0x0E, 0x01, 0x1E}, // r s
+    {0x08, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06}, {0x00, 0x00, 0x11, 0x11, 0x11, 0x13, 0x0D}, // t u
+    {0x00, 0x00, 0x11, 0x11, 0x11, 0x0A, 0x04}, {0x00, 0x00, 0x11, 0x11, 0x15, 0x15, 0x0A}, // v w
+    {0x00, 0x00, 0x11, 0x0A, 0x04, 0x0A, 0x11}, {0x00, 0x00, 0x11, 0x11, 0x0F, 0x01, 0x0E}, // x y
+    {0x00, 0x00, 0x1F, 0x02, 0x04, 0x08, 0x1F}, {0x02, 0x04, 0x04, 0x08, 0x04, 0x04, 0x02}, // z {
+    {0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}, {0x08, 0x04, 0x04, 0x02, 0x04, 0x04, 0x08}, // | }
+    {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00}, {0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F}, // ~ (block)
+};
+
+// 16x16 sprites: '.' clear, letters index the palette.
+const char *const ship_art[16] = {
+    ".......aa.......", "......abba......", "......abba......", ".....abccba.....",
+    ".....abccba.....", "....abbccbba....", "...aabbbbbbaa...", "..abbbbddbbbba..",
+    ".abbbbbddbbbbba.", "abbbaabbbbaabbba", "abba..abba..abba", "aba...abba...aba",
+    "aa....aeea....aa", "......eee.e.....", "......e..e......", "................",
+};
+const char *const saucer_art[16] = {
+    "................", "................", "......ffff......", ".....fggggf.....",
+    "....fgghhggf....", "....fghhhhgf....", "..iiiiiiiiiiii..", ".iijjiijjiijjii.",
+    "iijjiijjiijjiiji", ".iiiiiiiiiiiiii.", "..iiiiiiiiiiii..", "....ii....ii....",
+    "...ii......ii...", "................", "................", "................",
+};
+const char *const rock_art[16] = {
+    "................", ".....kkkkk......", "...kkllllkkk....", "..klllmmllllk...",
+    ".kllmmmmlllllk..", ".kllmmllllmmlk..", "kllllllllmmmllk.", "klmmllllllmllllk",
+    "klmmmllkkllllllk", "kllmlllkkllmmllk", ".klllllllllmmlk.", ".kklllmmllllllk.",
+    "..kklllmmllllk..", "...kkklllllkk...", ".....kkkkkk.....", "................",
+};
+
+struct rgba {
+    uint8_t r, g, b, a;
+};
+
+rgba palette(char c)
+{
+    switch (c) {
+    case 'a': return {40, 70, 140, 255};
+    case 'b': return {120, 170, 230, 255};
+    case 'c': return {230, 240, 255, 255};
+    case 'd': return {255, 200, 60, 255};
+    case 'e': return {255, 120, 30, 255};
+    case 'f': return {90, 200, 120, 255};
+    case 'g': return {160, 240, 190, 255};
+    case 'h': return {240, 255, 250, 255};
+    case 'i': return {150, 150, 170, 255};
+    case 'j': return {250, 90, 90, 255};
+    case 'k': return {80, 60, 50, 255};
+    case 'l': return {140, 110, 90, 255};
+    case 'm': return {180, 150, 120, 255};
+    default: return {0, 0, 0, 0};
+    }
+}
+
+struct image {
+    SDL_Surface *surface;
+    int w, h;
+    explicit image(int width, int height) : w(width), h(height)
+    {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(surface, nullptr, 0);
+    }
+    ~image() { SDL_FreeSurface(surface); }
+    void put(int x, int y, rgba c)
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h) return;
+        uint8_t *p = (uint8_t *)surface->pixels + y * surface->pitch + x * 4;
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = c.a;
+    }
+    void art(int x0, int y0, const char *const *rows, int height)
+    {
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; rows[y][x]; x++) {
+                if (rows[y][x] != '.') put(x0 + x, y0 + y, palette(rows[y][x]));
+            }
+        }
+    }
+    bool save(const std::string &path) const { return IMG_SavePNG(surface, path.c_str()) == 0; }
+};
+
+bool make_font(const std::string &folder)
+{
+    image font(16 * 6, 6 * 8);
+    for (int glyph = 0; glyph < 96; glyph++) {
+        int gx = (glyph % 16) * 6, gy = (glyph / 16) * 8;
+        for (int row = 0; row < 7; row++) {
+            for (int bit = 0; bit < 5; bit++) {
+                if (font_rows[glyph][row] & (0x10 >> bit)) font.put(gx + bit, gy + row, {255, 255, 255, 255});
+            }
+        }
+    }
+    return font.save(folder + "/font[set][6][8][0][0].png");
+}
+
+// Frames: ship, saucer, rock, star, shot, three explosion frames.
+bool make_sheet(const std::string &folder)
+{
+    image sheet(64, 32);
+    sheet.art(0, 0, ship_art, 16);
+    sheet.art(16, 0, saucer_art, 16);
+    sheet.art(32, 0, rock_art, 16);
+    for (int i = 0; i < 8; i++) { // a four-pointed star
+        uint8_t v = (uint8_t)(255 - i * 28);
+        sheet.put(56 + i, 8, {v, v, 255, 255});
+        sheet.put(56 - i, 8, {v, v, 255, 255});
+        sheet.put(56, 8 + i, {v, v, 255, 255});
+        sheet.put(56, 8 - i, {v, v, 255, 255});
+    }
+    for (int y = 3; y < 13; y++) { // a shot
+        for (int x = 6; x < 10; x++) sheet.put(x, 16 + y, {255, (uint8_t)(150 + y * 8), 80, 255});
+    }
+    for (int frame = 0; frame < 3; frame++) { // explosion rings
+        int cx = 16 * (frame + 1) + 8, cy = 24;
+        double radius = 3 + frame * 2.5;
+        for (int y = -8; y < 8; y++) {
+            for (int x = -8; x < 8; x++) {
+                double d = std::sqrt((double)(x * x + y * y));
+                if (d <= radius) {
+                    uint8_t fade = (uint8_t)(255 - frame * 60);
+                    rgba c = d > radius - 2 ? rgba{255, (uint8_t)(140 - frame * 40), 40, fade}
+                                            : rgba{255, 240, (uint8_t)(160 - frame * 50), fade};
+                    sheet.put(cx + x, cy + y, c);
+                }
+            }
+        }
+    }
+    return sheet.save(folder + "/ships[set][16][16][8][8].png");
+}
+
+// The title background: a night-blue gradient with two bands of hills and stars.
+bool make_background(const std::string &folder)
+{
+    image back(320, 240);
+    for (int y = 0; y < 240; y++) {
+        for (int x = 0; x < 320; x++) {
+            uint8_t r = (uint8_t)(10 + y / 8), g = (uint8_t)(12 + y / 5), b = (uint8_t)(40 + y / 3);
+            double hill = 190 + 12 * std::sin(x * 0.035) + 6 * std::sin(x * 0.11 + 1.0);
+            double near = 212 + 8 * std::sin(x * 0.05 + 2.0);
+            if (y > near) back.put(x, y, {20, 40, 30, 255});
+            else if (y > hill) back.put(x, y, {30, 60, 70, 255});
+            else back.put(x, y, {r, g, b, 255});
+        }
+    }
+    uint32_t seed = 12345;
+    for (int i = 0; i < 90; i++) {
+        seed = seed * 1103515245u + 12345u;
+        int x = (int)((seed >> 8) % 320);
+        seed = seed * 1103515245u + 12345u;
+        int y = (int)((seed >> 8) % 170);
+        uint8_t v = (uint8_t)(150 + (seed >> 4) % 100);
+        back.put(x, y, {v, v, 255, 255});
+    }
+    return back.save(folder + "/background[set][320][240][0][0].png");
+}
+
+// Tiles 16x16: 0 empty, then bricks, panels and blocks in a few colours.
+bool make_tiles(const std::string &folder)
+{
+    image tiles(128, 32);
+    for (int tile = 1; tile < 16; tile++) {
+        int tx = (tile % 8) * 16, ty = (tile / 8) * 16;
+        uint8_t base_r = (uint8_t)(60 + (tile * 37) % 160), base_g = (uint8_t)(60 + (tile * 73) % 160),
+                base_b = (uint8_t)(80 + (tile * 51) % 150);
+        for (int y = 0; y < 16; y++) {
+            for (int x = 0; x < 16; x++) {
+                bool edge = x == 0 || y == 0 || x == 15 || y == 15;
+                bool mortar = tile % 3 == 1 && (y % 8 == 7 || (x + (y / 8) * 8) % 16 == 0);
+                bool rivet = tile % 3 == 2 && (x == 3 || x == 12) && (y == 3 || y == 12);
+                uint8_t shade = (uint8_t)((x + y) % 4 == 0 ? 20 : 0);
+                rgba c{(uint8_t)(base_r - shade), (uint8_t)(base_g - shade), (uint8_t)(base_b - shade), 255};
+                if (edge) c = {(uint8_t)(base_r / 2), (uint8_t)(base_g / 2), (uint8_t)(base_b / 2), 255};
+                if (mortar || rivet) c = {200, 200, 190, 255};
+                tiles.put(tx + x, ty + y, c);
+            }
+        }
+    }
+    return tiles.save(folder + "/tiles[set][16][16][0][0].png");
+}
+
+bool make_icon(const std::string &folder)
+{
+    image icon(32, 32);
+    for (int y = 0; y < 32; y++) {
+        for (int x = 0; x < 32; x++) {
+            char c = ship_art[y / 2][x / 2];
+            if (c != '.') icon.put(x, y, palette(c));
+        }
+    }
+    return icon.save(folder + "/icon.png");
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: make_sample_assets OUTPUT_FOLDER\n");
+        return 1;
+    }
+    std::string folder = argv[1];
+    std::string sprites = folder + "/sprites";
+    std::error_code error;
+    std::filesystem::create_directories(sprites, error);
+    if (error) {
+        fprintf(stderr, "make_sample_assets: cannot create '%s': %s\n", sprites.c_str(), error.message().c_str());
+        return 1;
+    }
+    bool ok = make_font(sprites) && make_sheet(sprites) && make_background(sprites) && make_tiles(sprites) &&
+              make_icon(folder);
+    if (!ok) {
+        fprintf(stderr, "make_sample_assets: writing an image failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    return 0;
+}
