@@ -571,13 +571,14 @@ bool PLATFORM_RENDERER_prepare_sdl2_stub(int width, int height, bool windowed)
     software_forced = !accelerated || forced;
     if (!init_line_written) {
         init_line_written = true;
-        SDL_version linked;
+        SDL_version compiled, linked;
+        SDL_VERSION(&compiled);
         SDL_GetVersion(&linked);
         bool has_geometry = SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) >= SDL_VERSIONNUM(2, 0, 18);
         fprintf(stderr,
                 "[SDL-INIT] backend_target=%s compiled=%d.%d.%d linked=%d.%d.%d renderer='%s' flags=0x%x accel=%d "
                 "software=%d has_RenderGeometry=%s\n",
-                PLATFORM_RENDERER_get_backend_name(), 2, 28, 5, linked.major, linked.minor, linked.patch,
+                PLATFORM_RENDERER_get_backend_name(), compiled.major, compiled.minor, compiled.patch, linked.major, linked.minor, linked.patch,
                 info.name ? info.name : "", info.flags, accelerated ? 1 : 0, software_forced ? 1 : 0,
                 has_geometry ? "yes" : "NO");
     }
