@@ -46,3 +46,8 @@ int SCRIPTING_alter_entities_by_criteria(int criterion, int a, int caller, int m
 int SCRIPTING_alter_entities_by_criteria_new(int caller, int mode, int variable, int code, int value);
 int SCRIPTING_count_matching_entities(int variable, int code, int value, int restrict_to_marked);
 extern unsigned char entity_search_inclusion[MAX_ENTITIES];
+
+// The tile world (commands_world.cpp).
+void SCRIPTING_command_generate_collision_maps(script_call &c);
+void SCRIPTING_command_set_block_collision(script_call &c);
+void SCRIPTING_command_set_collision_map(script_call &c);

@@ -342,6 +342,10 @@ int SCRIPTING_interpret_script(int self, int start_line)
             if (L.argument_count == 5) SCRIPTING_store(c, 2, sender);
             break;
         }
+        // The tile world.
+        case op::GENERATE_COLLISION_MAPS: SCRIPTING_command_generate_collision_maps(c); break;
+        case op::SET_BLOCK_COLLISION: SCRIPTING_command_set_block_collision(c); break;
+        case op::SET_COLLISION_MAP: SCRIPTING_command_set_collision_map(c); break;
         // System.
         case op::EXIT_GAME: completely_exit_game = true; break;
         case op::TOGGLE_DEBUG_OVERLAY: draw_debug_overlay = !draw_debug_overlay; break;
