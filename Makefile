@@ -33,7 +33,8 @@ build: deps
 # Prepares build/game from game/ and compiles the sample game's data there.
 game: build
 	@rm -rf $(BUILD_DIR)/game && cp -r game $(BUILD_DIR)/game
-	cd $(BUILD_DIR)/game && ../kestran -headless -rebuildscripts $(PROJECT)
+	cd $(BUILD_DIR)/game && ../kestran -headless -rebuildscripts $(PROJECT) \
+	  && ../kestran -headless -rebuildtilesets $(PROJECT) && ../kestran -headless -rebuildtilemaps $(PROJECT)
 
 run: game
 	@cd $(BUILD_DIR)/game; \

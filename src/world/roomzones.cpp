@@ -2,8 +2,12 @@
 
 #include "compiler/global_param_list.h"
 #include "geometry/math_stuff.h"
+#include "storage/log.h"
 
 namespace {
+// More squares than this would cost more memory than the lists save time.
+constexpr int64_t MAX_LOCALISED_CELLS = 1 << 22;
+
 bool valid_map(int map) { return map >= 0 && map < (int)cm.size(); }
 
 int clamp_to_int(int64_t value) { return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : (int)value; }
@@ -45,6 +49,11 @@ void ROOMZONES_generate_localised_zone_lists()
         if (tile <= 0) tile = 1;
         int64_t per_row = tile * (m.width > 0 ? m.width : 0) / d + 1;
         int64_t rows = tile * (m.height > 0 ? m.height : 0) / d + 1;
+        if (per_row * rows > MAX_LOCALISED_CELLS) {
+            MAIN_add_to_log_format("Map '%s' is too large for localised zone lists; its zones are searched in full.",
+                                   m.name);
+            continue;
+        }
         m.localised_cells_per_row = (int32_t)per_row;
         m.localised_cell_count = (int32_t)(per_row * rows);
         m.localised_cells.resize((size_t)m.localised_cell_count);

@@ -410,7 +410,7 @@ void TILESETS_load(const char *file_name, int index)
             WORLD_copy_name(set.image_name, v);
         } else if ((v = WORLD_value_after(line, "#TILESIZE = "))) {
             int32_t size = WORLD_read_int(v);
-            set.tilesize = size == -1 ? -1 : checked_value(reader, "tile size", size, 1, 1024, -1);
+            set.tilesize = size == -1 ? -1 : checked_value(reader, "tile size", size, 1, TILESETS_MAX_TILE_SIZE, -1);
         } else if ((v = WORLD_value_after(line, "#TILE DATA = "))) {
             int32_t count = WORLD_read_int(v);
             if (count < 0 || count > TILESETS_MAX_TILES) {
@@ -434,7 +434,7 @@ void TILESETS_load(const char *file_name, int index)
     const char *marker = strstr(set.image_name, "[SET][");
     if (set.tilesize == -1 && marker) {
         int size = WORLD_read_int(marker + 6);
-        if (size > 0) set.tilesize = size;
+        if (size > 0 && size <= TILESETS_MAX_TILE_SIZE) set.tilesize = size;
     }
     name_from_file_name(set.name, file_name);
     WORLD_copy_name(set.saved_name, set.name);
@@ -879,7 +879,7 @@ bool TILESETS_confirm_tileset_links(int tileset, bool report)
     if (set.sprite_index >= 0 && GPL_does_parameter_exist("SPRITES", set.image_name) == 1) {
         WORLD_sprite_size size;
         if (world_sprite_size_hook) size = world_sprite_size_hook(set.sprite_index);
-        if (size.frame_width > 0) set.tilesize = size.frame_width;
+        if (size.frame_width > 0 && size.frame_width <= TILESETS_MAX_TILE_SIZE) set.tilesize = size.frame_width;
         if (size.image_width > 0 && set.tilesize > 0) set.tiles_per_row = size.image_width / set.tilesize;
     } else if (strcmp(set.image_name, "UNSET") != 0) {
         if (report) report_format("    CANNOT FIND SPRITE '%s'.\n", set.image_name);

@@ -18,6 +18,7 @@ constexpr int TILESETS_MAX_COUNT = 2048;      // tilesets in "tilesets.dat"
 constexpr int TILESETS_MAX_TILES = 65536;     // tiles in one tileset
 constexpr int TILESETS_MAX_PARAMETERS = 1024; // dead-script parameters of one tile
 constexpr int BLOCK_SHAPE_COUNT = 34;         // block shapes 0..33
+constexpr int TILESETS_MAX_TILE_SIZE = 256;   // pixels; "tilesets.dat" holds 8 to 128
 constexpr int GROUP_BEING_MARKED = 99;        // the letter 'c': a tile being added to a group
 
 struct tile_record {
