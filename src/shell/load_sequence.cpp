@@ -61,7 +61,9 @@ void write_link_report()
         return;
     }
     for (const std::string &line : WORLD_report_lines()) fputs(line.c_str(), file);
-    if (!FILE_commit_replace(file, name.c_str(), !ferror(file))) OUTPUT_message("Could not open file to output report!");
+    if (!FILE_commit_replace(file, name.c_str(), !ferror(file))) {
+        OUTPUT_message("Could not open file to output report!");
+    }
 }
 
 // The loading-screen sprite, or -1 when none is configured or known.

@@ -735,13 +735,19 @@ void TILESETS_create_bitflag_data(int tileset, bool group)
 
 void TILESETS_create_group(int tileset) { TILESETS_create_bitflag_data(tileset, true); }
 void TILESETS_create_family(int tileset) { TILESETS_create_bitflag_data(tileset, false); }
-void TILESETS_absorb_group(int tileset, int column, int row) { TILESETS_alter_group(tileset, column, row, false, true); }
+void TILESETS_absorb_group(int tileset, int column, int row)
+{
+    TILESETS_alter_group(tileset, column, row, false, true);
+}
 void TILESETS_reset_group(int tileset, int column, int row) { TILESETS_alter_group(tileset, column, row, true, true); }
 void TILESETS_absorb_family(int tileset, int column, int row)
 {
     TILESETS_alter_group(tileset, column, row, false, false);
 }
-void TILESETS_reset_family(int tileset, int column, int row) { TILESETS_alter_group(tileset, column, row, true, false); }
+void TILESETS_reset_family(int tileset, int column, int row)
+{
+    TILESETS_alter_group(tileset, column, row, true, false);
+}
 
 void TILESETS_create_family_ids(int tileset)
 {

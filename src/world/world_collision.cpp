@@ -197,7 +197,8 @@ push_result push_along(const collision_view &view, const body &b, int direction,
     for (int i = 0; i < n; i++) {
         int64_t rest = correct_point(view, e, target, points[i].along, points[i].bit, b, edge_flags);
         point_state state = classify(e, target, rest);
-        if (state == point_free && (b.flags & TILES_NO_TUNNELLING) && block_of(target, view) != block_of(e.edge, view)) {
+        bool crosses_blocks = block_of(target, view) != block_of(e.edge, view);
+        if (state == point_free && (b.flags & TILES_NO_TUNNELLING) && crosses_blocks) {
             state = probe_crossed_blocks(view, e, target, points[i], b, edge_flags, rest);
         }
         states[i] = state;
@@ -237,7 +238,11 @@ bool run_collision_line(int e, int axis, int side)
     return entity[e][ev::alive] == ALIVE_RUNNING;
 }
 
-int32_t bounce(int32_t speed, int32_t percent) { return (int32_t)clamp64((int64_t)speed * percent / 100, INT32_MIN, INT32_MAX); }
+// speed * percent / 100, truncated towards zero.
+int32_t scale_percent(int32_t speed, int32_t percent)
+{
+    return (int32_t)clamp64((int64_t)speed * percent / 100, INT32_MIN, INT32_MAX);
+}
 
 void add_found_tile(const collision_view &view, int64_t cell)
 {
@@ -348,7 +353,8 @@ int WORLDCOLL_push_entity_against_sliding_collision(int e, int blocked_direction
         else if (side_y < 0) ax = x - b.left, ay = y - b.top, bx = x + b.right, by = y - b.top;
         else if (side_x > 0) ax = x + b.right, ay = y - b.top, bx = x + b.right, by = y + b.bottom;
         else ax = x - b.left, ay = y - b.top, bx = x - b.left, by = y + b.bottom;
-        return !WORLDCOLL_view_solid(view, b.layer, ax, ay, b.mask) && !WORLDCOLL_view_solid(view, b.layer, bx, by, b.mask);
+        return !WORLDCOLL_view_solid(view, b.layer, ax, ay, b.mask) &&
+               !WORLDCOLL_view_solid(view, b.layer, bx, by, b.mask);
     };
     int64_t moved_x = 0, moved_y = 0;
     int64_t steps = remaining < 0 ? -remaining : remaining;
@@ -422,7 +428,7 @@ void WORLDCOLL_push_entity(int e)
                                (int)(dx - result.allowed), 0) == 0;
             }
             if (!slid_all) {
-                if (flags & TILES_BOUNCE) v[ev::velocity_x] = bounce(v[ev::velocity_x], v[tile_var::bounce_percent_x]);
+                if (flags & TILES_BOUNCE) v[ev::velocity_x] = scale_percent(v[ev::velocity_x], v[tile_var::bounce_percent_x]);
                 if (!run_collision_line(e, 0, dx <= 0 ? 3 : 1)) return;
                 // The line may have changed the world the entity moves through.
                 if (!WORLDCOLL_get_view(view)) return;
@@ -449,11 +455,12 @@ void WORLDCOLL_push_entity(int e)
     v[ev::y] = v[ev::fine_y] >> shift;
     bool slid_all = false;
     if ((flags & TILES_SLIDE_Y) && result.hit_point != 0) {
-        slid_all = WORLDCOLL_push_entity_against_sliding_collision(e, dy < 0 ? BLOCKED_MOVING_UP : BLOCKED_MOVING_DOWN,
-                                                                   result.hit_point, 0, (int)(dy - result.allowed)) == 0;
+        int blocked = dy < 0 ? BLOCKED_MOVING_UP : BLOCKED_MOVING_DOWN;
+        slid_all = WORLDCOLL_push_entity_against_sliding_collision(e, blocked, result.hit_point, 0,
+                                                                   (int)(dy - result.allowed)) == 0;
     }
     if (!slid_all && (flags & TILES_BOUNCE)) {
-        v[ev::velocity_y] = bounce(v[ev::velocity_y], v[tile_var::bounce_percent_y]);
+        v[ev::velocity_y] = scale_percent(v[ev::velocity_y], v[tile_var::bounce_percent_y]);
     }
     run_collision_line(e, 1, dy <= 0 ? 0 : 2);
 }
@@ -601,7 +608,9 @@ int WORLDCOLL_get_aggregate_booleans()
     int booleans = 0;
     for (int i = 0; i < found_tile_count; i++) {
         int tile = found_tiles[i].tile;
-        if (tile >= 0 && tile < (int)tile_boolean_property_list.size()) booleans |= tile_boolean_property_list[(size_t)tile];
+        if (tile >= 0 && tile < (int)tile_boolean_property_list.size()) {
+            booleans |= tile_boolean_property_list[(size_t)tile];
+        }
     }
     return booleans;
 }
@@ -631,7 +640,7 @@ void WORLDCOLL_apply_attributes(int e, int kind, int boolean_mask)
     case 1: v[ev::extra_acceleration_y] = average; break;
     case 2: v[ev::extra_velocity_x] = average; break;
     case 3: v[ev::extra_velocity_y] = average; break;
-    case 4: v[ev::velocity_x] = (int32_t)clamp64((int64_t)v[ev::velocity_x] * average / 100, INT32_MIN, INT32_MAX); break;
-    default: v[ev::velocity_y] = (int32_t)clamp64((int64_t)v[ev::velocity_y] * average / 100, INT32_MIN, INT32_MAX); break;
+    case 4: v[ev::velocity_x] = scale_percent(v[ev::velocity_x], average); break;
+    default: v[ev::velocity_y] = scale_percent(v[ev::velocity_y], average); break;
     }
 }

@@ -107,7 +107,8 @@ TEST_F(collision_maps, ExposedFacesFollowTheCoveredSides)
 TEST_F(collision_maps, BlockSizesAreRoundedIntoTheTables)
 {
     make_synthetic_world({"#"}, 16);
-    for (auto [asked, used] : std::vector<std::pair<int, int>>{{16, 16}, {20, 16}, {1000, 256}, {-5, 2}, {0, 2}, {3, 2}}) {
+    const std::vector<std::pair<int, int>> sizes = {{16, 16}, {20, 16}, {1000, 256}, {-5, 2}, {0, 2}, {3, 2}};
+    for (auto [asked, used] : sizes) {
         WORLDCOLL_setup_block_collision(asked);
         EXPECT_EQ(block_size, used) << asked;
         EXPECT_EQ(block_size_minus_one, used - 1);

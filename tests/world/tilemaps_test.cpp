@@ -248,7 +248,8 @@ TEST_F(tilemaps, DamagedDatFilesFallBackToTheTextFiles)
     EXPECT_EQ(cm.size(), 2u);
     EXPECT_TRUE(TILEMAPS_have_valid_dimensions());
     std::string log = folder.read("logfile.txt");
-    size_t tilesets_line = log.find("Loading tilesets from data files...\n\tOK!\nLoading tilemaps from data files...\n");
+    size_t tilesets_line =
+        log.find("Loading tilesets from data files...\n\tOK!\nLoading tilemaps from data files...\n");
     ASSERT_NE(tilesets_line, std::string::npos) << log;
     EXPECT_NE(log.find("\tFAILED! Falling back to verbose tilemap data.\n", tilesets_line), std::string::npos) << log;
 }

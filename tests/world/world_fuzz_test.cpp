@@ -62,7 +62,8 @@ struct mutator {
             switch (below(4)) {
             case 0: bytes[at] = (char)random(); break;
             case 1: { // an int32 field becomes an extreme value
-                static const int32_t values[] = {-1, 0, 1, 2000, 2001, 8192, 8193, 65536, 0x7fffffff, (int32_t)0x80000000};
+                static const int32_t values[] = {-1,   0,    1,     2000,       2001,
+                                                 8192, 8193, 65536, 0x7fffffff, (int32_t)0x80000000};
                 int32_t value = values[below(10)];
                 at &= ~(size_t)3;
                 if (at + 4 <= bytes.size()) memcpy(&bytes[at], &value, 4);
@@ -113,7 +114,9 @@ struct world_fuzz : ::testing::Test {
         for (int map = 0; map < (int)cm.size(); map++) {
             TILEMAPS_layer_view view;
             TILEMAPS_get_layer_view(map, 0, view);
-            for (int i = 0; i < 8; i++) TILEMAPS_get_tile(map, (int)m.below(3), (int)m.below(60) - 5, (int)m.below(40) - 5);
+            for (int i = 0; i < 8; i++) {
+                TILEMAPS_get_tile(map, (int)m.below(3), (int)m.below(60) - 5, (int)m.below(40) - 5);
+            }
             WORLDCOLL_set_collision_map(map);
             WORLDCOLL_setup_block_collision(TILESETS_get_tilesize(cm[(size_t)map].tileset));
             int32_t *v = entity[e];

@@ -39,7 +39,8 @@ void make_synthetic_world(const std::vector<std::string> &rows, int size)
     struct kind {
         int shape, sides, bitmask, booleans;
     };
-    const kind kinds[6] = {{0, 0, 0, 0}, {1, 255, 1, 1}, {1, 16, 1, 2}, {4, 255, 1, 4}, {24, 255, 1, 8}, {1, 255, 2, 16}};
+    const kind kinds[6] = {{0, 0, 0, 0},    {1, 255, 1, 1},  {1, 16, 1, 2},
+                           {4, 255, 1, 4}, {24, 255, 1, 8}, {1, 255, 2, 16}};
     for (int t = 0; t < 6; t++) {
         tile_record &tile = tiles.tiles[(size_t)t];
         tile.shape = kinds[t].shape;

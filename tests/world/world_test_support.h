@@ -12,7 +12,8 @@ void load_tile_world_lists(const std::string &folder);
 
 // A world of one map drawn with characters, tiles of `size` pixels:
 //   '.' empty, '#' solid block, 'v' stops only downward movement,
-//   '/' rises to the right (shape 4), 'h' top half (shape 24).
+//   '/' rises to the right (shape 4), 'h' top half (shape 24), 'o' a block only
+//   entities with collision bitmask 2 meet.
 // The map is generated, made the current collision map, and the solidity is
 // in its play form.
 void make_synthetic_world(const std::vector<std::string> &rows, int size = 16);
