@@ -922,7 +922,9 @@ bool TILEMAPS_get_layer_view(int map, int layer, TILEMAPS_layer_view &view)
         view.skip_counts = m.skip_counts.data() + (size_t)layer * layer_size;
     }
     view.tile_size = tile_size;
-    view.tile_bitmap = ts[(size_t)m.tileset].sprite_index;
+    // Tile numbers are not checked against the tileset here: the drawer checks
+    // them against the bitmap's frames (an unlinked tileset has no bitmap, -1).
+    view.tile_bitmap = ts[(size_t)m.tileset].sprite_index >= 0 ? ts[(size_t)m.tileset].sprite_index : -1;
     return true;
 }
 

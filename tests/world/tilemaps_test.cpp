@@ -491,3 +491,69 @@ TEST_F(tilemaps, BlankMapsAndEditorSettings)
     guide_box_width = 40;
     guide_box_height = 26;
 }
+
+TEST_F(tilemaps, DatLayoutPutsEveryFieldWhereItBelongs)
+{
+    TILEMAPS_load_all();
+    ASSERT_TRUE(TILEMAPS_save_all());
+    const std::string dat = folder.read("tilemaps.dat");
+    auto i32 = [&](size_t at) {
+        int32_t value = 0;
+        memcpy(&value, dat.data() + at, 4);
+        return value;
+    };
+    auto text = [&](size_t at) { return std::string(dat.c_str() + at); };
+    EXPECT_EQ(i32(0), 2);
+    const size_t map = 4;
+    EXPECT_EQ(i32(map + 0), 4);
+    EXPECT_EQ(text(map + 16), "LEVEL_ONE");
+    EXPECT_EQ(text(map + 144), "ROCK");
+    EXPECT_EQ(i32(map + 212), 2);
+    EXPECT_EQ(i32(map + 216), 48);
+    EXPECT_EQ(i32(map + 220), 24);
+    EXPECT_EQ(i32(map + 224), 3); // waypoints
+    EXPECT_EQ(i32(map + 228), 3); // spawn points
+    EXPECT_EQ(i32(map + 232), 2); // zones
+    EXPECT_EQ(i32(map + 240), 2); // gates
+    EXPECT_EQ(i32(map + 244), 1); // remote connections
+    EXPECT_EQ(i32(map + 464), 2); // vertex mode
+    EXPECT_EQ(dat.substr(map + 256, 160), std::string(160, '\0')); // pointer slots
+    const size_t cells = 48 * 24 * 2;
+    EXPECT_EQ(i32(map + 472) & 0xffff, 1); // the first tile
+    const size_t zones = map + 472 + cells * (2 + 4) + cells * 12;
+    EXPECT_EQ(text(zones), "Start room");
+    EXPECT_EQ(i32(zones + 64), -1);
+    EXPECT_EQ(i32(zones + 76), 24);
+    EXPECT_EQ(text(zones + 88), "ROOM");
+    EXPECT_EQ(i32(zones + 208 + 84), 2);
+    const size_t gates = zones + 2 * 208;
+    EXPECT_EQ(i32(gates + 44 + 0), 3);
+    EXPECT_EQ(i32(gates + 44 + 8), 9);
+    EXPECT_EQ(i32(gates + 44 + 20), -1);
+    const size_t remotes = gates + 2 * 44;
+    EXPECT_EQ(i32(remotes + 24), 1);
+    const size_t waypoints = remotes + 28;
+    EXPECT_EQ(text(waypoints + 12), "PATROL");
+    EXPECT_EQ(text(waypoints + 80), "INSIDE");
+    EXPECT_EQ(i32(waypoints + 148), 2);
+    EXPECT_EQ(i32(waypoints + 200 + 8), 1);
+    const size_t connections = waypoints + 3 * 200; // index, uid and value arrays of each waypoint
+    EXPECT_EQ(i32(connections + 8), 1);
+    EXPECT_EQ(i32(connections + 12), 4);
+    EXPECT_EQ(i32(connections + 16), 5);
+    const size_t points = connections + 3 * 4 * (2 + 1 + 1);
+    EXPECT_EQ(text(points), "Guard000");
+    EXPECT_EQ(i32(points + 64), 40);
+    EXPECT_EQ(i32(points + 72), 3);
+    EXPECT_EQ(text(points + 84), "NORMAL");
+    EXPECT_EQ(text(points + 168), "GUARD");
+    EXPECT_EQ(i32(points + 232), 5);
+    EXPECT_EQ(i32(points + 256), 2);
+    EXPECT_EQ(i32(points + 2 * 288 + 236), 3);
+    const size_t parameters = points + 3 * 288;
+    EXPECT_EQ(text(parameters), "V150");
+    EXPECT_EQ(text(parameters + 68), "NUMBER");
+    EXPECT_EQ(text(parameters + 132), "7");
+    EXPECT_EQ(text(parameters + 2 * 200 + 68), "NO_SUCH_LIST");
+    EXPECT_EQ(text(parameters + 3 * 200 + 16), "LEVEL_TWO"); // the next map follows
+}
