@@ -127,6 +127,10 @@ struct map_reader {
                 fail("the number block ends early");
                 return false;
             }
+            if (r.line_cut) {
+                fail("a line of the number block is longer than 1023 characters");
+                return false;
+            }
             store(i, value);
         }
         r.end_block();

@@ -24,8 +24,8 @@ bool world_text_reader::next()
         pushed = false;
         return true;
     }
-    bool cut = false;
-    if (!FILE_read_bounded_line(file, line, sizeof line, &cut)) {
+    line_cut = false;
+    if (!FILE_read_bounded_line(file, line, sizeof line, &line_cut)) {
         line[0] = '\0';
         return false;
     }

@@ -13,6 +13,7 @@ struct world_text_reader {
     const char *file_name = "";
     int line_number = 0;
     char line[WORLD_TEXT_LINE_SIZE] = {};
+    bool line_cut = false; // the line was longer than the buffer; its end was dropped
     // Opens the reader on an open file (which it does not close).
     world_text_reader(FILE *f, const char *name);
     // The next line into `line`; false at the end of the file.

@@ -256,6 +256,8 @@ TEST_F(tilemaps, DamagedDatFilesFallBackToTheTextFiles)
 
 TEST_F(tilemaps, BadTextFilesAreRefusedBeforeAnythingLarge)
 {
+    std::string long_line = "0";
+    for (int i = 1; i < 600; i++) long_line += ",0";
     struct {
         const char *what;
         std::string text;
@@ -278,6 +280,9 @@ TEST_F(tilemaps, BadTextFilesAreRefusedBeforeAnythingLarge)
          "the file ends inside an object block"},
         {"no end", "#MAP WIDTH = 1\n#MAP HEIGHT = 1\n#MAP LAYERS = 1\n#MAP TILE DATA\n5\n",
          "ends before its \"#END OF FILE\" line"},
+        {"long line",
+         "#MAP WIDTH = 600\n#MAP HEIGHT = 1\n#MAP LAYERS = 1\n#MAP TILE DATA\n" + long_line + "\n#END OF FILE\n",
+         "line 5: a line of the number block is longer than 1023 characters"},
     };
     for (const auto &c : cases) {
         folder.write("kestran/tilemaps/BAD.TXT", c.text);
