@@ -404,6 +404,7 @@ void WORLDCOLL_push_entity(int e)
     }
     int flags = v[ev::moves_against_tiles];
     int shift = (int)clamp64(v[ev::precision_shift], 0, 31);
+    bool have_view = true;
 
     // Along x.
     int32_t target_x = wrap_add(v[ev::fine_x], wrap_add(v[ev::velocity_x], v[ev::extra_velocity_x]));
@@ -428,10 +429,12 @@ void WORLDCOLL_push_entity(int e)
                                (int)(dx - result.allowed), 0) == 0;
             }
             if (!slid_all) {
-                if (flags & TILES_BOUNCE) v[ev::velocity_x] = scale_percent(v[ev::velocity_x], v[tile_var::bounce_percent_x]);
+                if (flags & TILES_BOUNCE) {
+                    v[ev::velocity_x] = scale_percent(v[ev::velocity_x], v[tile_var::bounce_percent_x]);
+                }
                 if (!run_collision_line(e, 0, dx <= 0 ? 3 : 1)) return;
                 // The line may have changed the world the entity moves through.
-                if (!WORLDCOLL_get_view(view)) return;
+                have_view = WORLDCOLL_get_view(view);
             }
         }
     }
@@ -444,6 +447,11 @@ void WORLDCOLL_push_entity(int e)
         return;
     }
     if (blocked_x && (flags & TILES_STOP_AFTER_X)) return;
+    if (!have_view) {
+        v[ev::fine_y] = target_y;
+        v[ev::y] = v[ev::fine_y] >> shift;
+        return;
+    }
     body b = read_body(e, view);
     push_result result = push_along(view, b, dy < 0 ? DIRECTION_UP : DIRECTION_DOWN, dy);
     if (result.free) {
