@@ -35,7 +35,8 @@ game: build
 	@rm -rf $(BUILD_DIR)/game && cp -r game $(BUILD_DIR)/game
 	@cp -r $(BUILD_DIR)/generated_game/. $(BUILD_DIR)/game/
 	@cp -r $(BUILD_DIR)/generated_assets/. $(BUILD_DIR)/game/$(PROJECT)/
-	cd $(BUILD_DIR)/game && ../kestran -headless -rebuildscripts $(PROJECT)
+	cd $(BUILD_DIR)/game && ../kestran -headless -rebuildscripts $(PROJECT) \
+	  && ../kestran -headless -rebuildtilesets $(PROJECT) && ../kestran -headless -rebuildtilemaps $(PROJECT)
 
 run: game
 	@cd $(BUILD_DIR)/game; \

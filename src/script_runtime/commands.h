@@ -58,3 +58,8 @@ void SCRIPTING_command_get_window_map_position(script_call &c);
 void SCRIPTING_command_get_window_position(script_call &c);
 void SCRIPTING_command_set_window_zoom(script_call &c);
 void SCRIPTING_command_blank_window(script_call &c);
+
+// The tile world (commands_world.cpp).
+void SCRIPTING_command_generate_collision_maps(script_call &c);
+void SCRIPTING_command_set_block_collision(script_call &c);
+void SCRIPTING_command_set_collision_map(script_call &c);

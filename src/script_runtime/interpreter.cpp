@@ -366,6 +366,10 @@ int SCRIPTING_interpret_script(int self, int start_line)
         case op::ENABLE_WINDOW_COLOUR: SCRIPTING_command_window_colour_switch(c, true); break;
         case op::DISABLE_WINDOW_COLOUR: SCRIPTING_command_window_colour_switch(c, false); break;
         case op::BLANK_WINDOW: SCRIPTING_command_blank_window(c); break;
+        // The tile world.
+        case op::GENERATE_COLLISION_MAPS: SCRIPTING_command_generate_collision_maps(c); break;
+        case op::SET_BLOCK_COLLISION: SCRIPTING_command_set_block_collision(c); break;
+        case op::SET_COLLISION_MAP: SCRIPTING_command_set_collision_map(c); break;
         // System.
         case op::EXIT_GAME: completely_exit_game = true; break;
         case op::TOGGLE_DEBUG_OVERLAY: draw_debug_overlay = !draw_debug_overlay; break;

@@ -10,13 +10,12 @@
 #include "compiler/textfiles.h"
 #include "storage/hiscores.h"
 #include "world/tilesets.h"
+#include "world/world_collision.h"
 
 
 int SCRIPTING_get_continue_build_id() { return SCRIPTING_get_continue_compatibility_build_id(); }
 
 namespace {
-bool tile_solidity_in_play_form = false;
-
 void entity_leaving_play(int e)
 {
     SCRIPTING_log_focus_kill(e);
@@ -29,6 +28,8 @@ void free_entity_data(int e)
     EVENT_free_queue(e);
     ARRAY_destroy_entitys_arrays(e);
 }
+
+void run_tile_collision_line(int e, int line) { SCRIPTING_interpret_script(e, line); }
 } // namespace
 
 void SCRIPTING_install_entity_hooks()
@@ -37,6 +38,7 @@ void SCRIPTING_install_entity_hooks()
     scripting_free_data_hook = free_entity_data;
     obcoll_run_collision_line_hook = SCRIPTING_interpret_script;
     HISCORES_set_text_line_source(TEXTFILE_get_text_line);
+    worldcoll_tile_collision_hook = run_tile_collision_line;
 }
 
 void SCRIPTING_setup_everything()
@@ -48,10 +50,7 @@ void SCRIPTING_setup_everything()
     not_in_collision_phase = true;
     completely_exit_game = false;
     SCRIPTING_setup_flags();
-    // The stored tile masks turn into their play form once per run.
-    if (!tile_solidity_in_play_form) {
-        TILESETS_invert_tile_solidity();
-        tile_solidity_in_play_form = true;
-    }
+    // The stored tile masks turn into their play form (once: a second game keeps them).
+    TILESETS_invert_tile_solidity();
 }
 

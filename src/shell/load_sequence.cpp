@@ -25,6 +25,13 @@
 #include "sound/sound_sdl.h"
 #include "storage/file_stuff.h"
 #include "storage/string_stuff.h"
+#include "world/ai_nodes.h"
+#include "world/collision_maps.h"
+#include "world/roomzones.h"
+#include "world/spawn_points.h"
+#include "world/tilemaps.h"
+#include "world/tilesets.h"
+#include "world/world_setup.h"
 
 namespace {
 int clamp_to_int(int64_t value)
@@ -32,6 +39,34 @@ int clamp_to_int(int64_t value)
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return (int)value;
+}
+
+WORLD_sprite_size sprite_size(int sprite)
+{
+    WORLD_sprite_size size;
+    size.frame_width = OUTPUT_get_sprite_width(sprite, 0);
+    return size;
+}
+
+void log_step(const char *picture, int percent, const char *line)
+{
+    MAIN_draw_loading_picture(picture, percent);
+    MAIN_add_to_log(line);
+}
+
+// The link report goes to "report.txt" in debug runs.
+void write_link_report()
+{
+    std::string name = MAIN_get_project_filename("report.txt", true);
+    FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "w");
+    if (!file) {
+        OUTPUT_message("Could not open file to output report!");
+        return;
+    }
+    for (const std::string &line : WORLD_report_lines()) fputs(line.c_str(), file);
+    if (!FILE_commit_replace(file, name.c_str(), !ferror(file))) {
+        OUTPUT_message("Could not open file to output report!");
+    }
 }
 
 // The loading-screen sprite, or -1 when none is configured or known.
@@ -102,12 +137,66 @@ void GAME_load_and_set_up_everything()
     MAIN_add_to_log("\tOK!\n");
     MAIN_draw_loading_picture("", 80);
 
+    GAME_set_up_world();
     EDIT_setup();
-    // The world set-up shared by the game and the editor ends with the paths.
-    MAIN_add_to_log("Loading paths...");
+    MAIN_draw_loading_picture("", 98);
+}
+
+// ---------------------------------------------------------------- the world
+
+void GAME_set_up_world()
+{
+    world_loading_picture_hook = MAIN_draw_loading_picture;
+    world_sprite_size_hook = sprite_size;
+    MAIN_add_to_log("Loading game descriptor file...");
+    MAIN_add_to_log("\tOK!");
+    MAIN_add_to_log("Loading editor settings file...");
+    TILEMAPS_load_editor_settings();
+    MAIN_add_to_log("\tOK!");
+    WORLD_load_tilesets_and_tilemaps(parse_all_data);
+
+    log_step("LINKING ZONE TYPE INDEXES", 30, "Linking zone type indexes to names...");
+    ROOMZONES_confirm_room_zone_links();
+    MAIN_add_to_log("\tOK!");
+    log_step("LINKING WAYPOINT INDEXES", 40, "Linking waypoint indexes to names...");
+    AINODES_confirm_waypoint_links();
+    MAIN_add_to_log("\tOK!");
+    log_step("LINKING SPAWN POINTS", 50, "Linking spawn points together...");
+    SPAWNPOINTS_confirm_all_links();
+    MAIN_add_to_log("\tOK!");
+    log_step("LOADING PATHS", 60, "Loading paths...");
     PATHS_load_all();
     MAIN_add_to_log("\tOK!");
-    MAIN_draw_loading_picture("", 98);
+
+    log_step("CROSS-REFERENCING RESOURCES", 70, "Cross referencing resources...");
+    WORLD_clear_report();
+    for (const char *line : {"TILESET REPORTS\n", "---------------\n", "\n"}) WORLD_add_line_to_report(line);
+    TILESETS_confirm_all_links();
+    for (const char *line : {"\n\n\n", "TILEMAP REPORTS\n", "---------------\n", "\n"}) WORLD_add_line_to_report(line);
+    TILEMAPS_confirm_links();
+    for (const char *line : {"\n\n\n", "END OF REPORT\n"}) WORLD_add_line_to_report(line);
+    if (output_debug_information) write_link_report();
+    MAIN_add_to_log("\tOK!");
+
+    log_step("SETTING UP ZONE SHORTCUT LISTS", 80, "Setting up zone shortcut lists...");
+    TILEMAPS_create_real_zone_sizes();
+    TILEMAPS_create_zone_spawn_point_lists();
+    MAIN_add_to_log("\tOK!");
+    log_step("SETTING UP LOCALISED ZONE LISTS", 90, "Setting up localised zone lists...");
+    ROOMZONES_generate_localised_zone_lists();
+    MAIN_add_to_log("\tOK!");
+}
+
+void GAME_destroy_world()
+{
+    MAIN_add_to_log("Destroying tile block collision shapes and tile priority/property list...");
+    WORLDCOLL_set_collision_map(-1);
+    WORLDCOLL_destroy_block_collision_shapes();
+    MAIN_add_to_log("Destroying tilemaps...");
+    TILEMAPS_destroy_all_maps();
+    MAIN_add_to_log("Destroying tilesets...");
+    TILESETS_destroy_all_tilesets();
+    WORLD_clear_report();
 }
 
 // ---------------------------------------------------------------- the loading picture
@@ -177,6 +266,7 @@ void GAME_destroy_everything(bool create_batch_file)
     MAIN_add_to_log("CLOSING DOWN...\n");
     if (create_batch_file) GAME_create_resource_bat_file();
     EDIT_close_down();
+    GAME_destroy_world();
     OBCOLL_free_collision_buffers();
     PATHS_destroy_all();
 }

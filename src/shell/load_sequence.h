@@ -3,6 +3,11 @@
 // close-down.
 
 void GAME_load_and_set_up_everything();
+// The world part of the set-up the game and the editor share: editor
+// settings, tilesets and tilemaps with their level objects, name links, the
+// link report and the zone lists. GAME_destroy_world frees it all again.
+void GAME_set_up_world();
+void GAME_destroy_world();
 void MAIN_draw_loading_picture(const char *message, int percent);
 // The loading picture drawn over the first frames of a game (no bar, no clear).
 void MAIN_draw_loading_screen_over_game();

@@ -23,7 +23,7 @@
 #include "storage/asset_vfs.h"
 #include "storage/file_stuff.h"
 #include "storage/string_stuff.h"
-#include "world/tilemaps.h"
+#include "world/tilemaps_dat.h"
 #include "world/tilesets.h"
 
 bool linux_vblank_hint_enabled = true;
@@ -316,13 +316,15 @@ int SDL_main(int argc, char **argv)
         MAIN_add_to_log("\tOK!");
         MAIN_add_to_log(tilesets ? "Rebuild-tilesets mode: saving tilesets.dat..."
                                  : "Rebuild-tilemaps mode: saving tilemaps.dat...");
-        if (tilesets) TILESETS_save_all();
-        else TILEMAPS_save_all();
-        MAIN_add_to_log("\tOK!");
+        bool saved = tilesets ? TILESETS_save_all() : TILEMAPS_save_all();
+        MAIN_add_to_log(saved ? "\tOK!" : "\tFAILED!");
         MAIN_add_to_log(tilesets ? "Rebuild-tilesets mode complete. Exiting." : "Rebuild-tilemaps mode complete. Exiting.");
+        if (tilesets) TILESETS_destroy_all_tilesets();
+        else TILEMAPS_destroy_all_maps();
         GPL_destroy_lists();
         ASSET_VFS_shutdown();
-        return 0;
+        // A rebuild that could not write its ".dat" file says so to its caller.
+        return saved ? 0 : 1;
     }
 
     // 17. Configuration and display.

@@ -1,22 +1,21 @@
 #pragma once
-// Room zones: named, typed rectangles of cells on a tilemap.
-#include <cstddef>
+// Room zones: named, typed rectangles of cells on a tilemap. The records
+// live in their tilemap (world/tilemaps.h); this module resolves their types
+// and keeps the localised lists that find the zones near a point.
 #include <cstdint>
 #include <vector>
 
-struct room_zone {
-    char name[64];
-    int32_t reserved;
-    int32_t x, y, width, height; // in cells
-    int32_t uid;
-    char type_name[64];
-    int32_t type;
-    int32_t flag;
-    int32_t pixel_x, pixel_y, pixel_width, pixel_height;
-    std::vector<int32_t> spawn_point_list; // spawn points inside, in spawn point order
-};
+#include "world/tilemaps.h"
+
+// Square size of the localised zone lists, in pixels.
+constexpr int localised_zone_divider = 512;
 
 // The zones of a map, or nullptr (and count 0) for a map that does not exist.
 room_zone *ROOMZONES_get_list(int map, int *count);
-void ROOMZONES_set_list(int map, const std::vector<room_zone> &zones);
-void ROOMZONES_clear_all();
+// Resolves every zone's type from its type name in "ZONE_TYPES" (-1 when not found).
+void ROOMZONES_confirm_room_zone_links();
+// For every map: the zones touching each square of localised_zone_divider pixels.
+void ROOMZONES_generate_localised_zone_lists();
+void ROOMZONES_destroy_localised_zone_list(int map);
+// The zone list of the square holding (x, y), or nullptr (and count 0).
+const int32_t *ROOMZONES_get_localised_list_size_and_pointer(int map, int x, int y, int *count);

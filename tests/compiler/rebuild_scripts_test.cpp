@@ -41,7 +41,7 @@ TEST(RebuildScripts, TheSampleGameCompiles)
     ASSERT_EQ(result.exit_code, 0) << result.output;
     EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
     ASSERT_EQ(SCRIPTING_load_script("scriptfile.tsl"), 0);
-    EXPECT_EQ(script_count, 6);
+    EXPECT_EQ(script_count, 8);
     EXPECT_GE(line_with_opcode(op::LOOP_START), 0);
     EXPECT_GE(line_with_opcode(op::EXIT_GAME), 0); // SHUTDOWN ends the game when the window closes
     SCRIPTING_destroy_all_scripts();

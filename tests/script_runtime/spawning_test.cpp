@@ -30,8 +30,7 @@ struct spawning : ::testing::Test {
     }
     void TearDown() override
     {
-        SPAWNPOINTS_clear_all();
-        ROOMZONES_clear_all();
+        TILEMAPS_destroy_all_maps();
     }
     std::vector<int> children()
     {
@@ -57,7 +56,6 @@ spawn_point make_point(int x, int y, int type)
     point.parent = point.first_child = point.previous_sibling = point.next_sibling = -1;
     point.spawn_pass = -1;
     point.spawned_entity = -1;
-    point.parameter_count = 0;
     return point;
 }
 } // namespace
@@ -156,12 +154,12 @@ TEST_F(spawning, LinkedSpawnPointsSpawnOnceEachPerTick)
     parameter.variable = 170;
     parameter.value = 99;
     points[1].parameters.push_back(parameter);
-    SPAWNPOINTS_set_list(0, points);
+    cm[(size_t)TILEMAPS_create(true)].spawn_points = points;
     room_zone zone = {};
     zone.type = 2;
     zone.pixel_width = zone.pixel_height = 100;
     zone.spawn_point_list = {0, 1, 2};
-    ROOMZONES_set_list(0, {zone});
+    cm[0].zones = {zone};
     int last = SCRIPTING_spawn_all_points_in_zone(0, 0, spawner, PLACE_TAIL, 5);
     int count = 0;
     spawn_point *spawned = SPAWNPOINTS_get_list(0, &count);

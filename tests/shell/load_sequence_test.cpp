@@ -89,7 +89,24 @@ const char developer_run_log[] = "Loading tokenised script file...\n\tOK!\n"
                                  "Creating trigonometry tables...\n\tOK!\n\n"
                                  "Loading prefabs...\n\tOK!\n\n"
                                  "Loading datatables...\n\tOK!\n\n"
-                                 "Loading paths...\n\tOK!\n";
+                                 "Loading game descriptor file...\n\tOK!\n"
+                                 "Loading editor settings file...\n\tOK!\n"
+                                 "Loading tilesets from verbose files...\n\tOK!\n"
+                                 "Loading tilemaps from verbose files...\n"
+                                 "No tilemaps loaded from GPL list. Falling back to tilemaps/ directory scan.\n"
+                                 "\tOK!\n"
+                                 "Tilemap validation failed: no tilemaps are loaded.\n"
+                                 "Linking zone type indexes to names...\n\tOK!\n"
+                                 "Linking waypoint indexes to names...\n\tOK!\n"
+                                 "Linking spawn points together...\n\tOK!\n"
+                                 "Loading paths...\n\tOK!\n"
+                                 "Cross referencing resources...\n\tOK!\n"
+                                 "Setting up zone shortcut lists...\n\tOK!\n"
+                                 "Setting up localised zone lists...\n\tOK!\n";
+const char close_down_log[] = "CLOSING DOWN...\n\n"
+                              "Destroying tile block collision shapes and tile priority/property list...\n"
+                              "Destroying tilemaps...\n"
+                              "Destroying tilesets...\n";
 } // namespace
 
 TEST_F(load_sequence, StepsAreLoggedInTheirFixedOrder)
@@ -245,7 +262,7 @@ TEST_F(load_sequence, CloseDownWritesTheBatchFileOnlyWhenAsked)
     GAME_destroy_everything(false);
     EXPECT_FALSE(folder.exists("data_compile_kestran.BAT"));
     EXPECT_TRUE(folder.exists("data_compile.bat"));
-    EXPECT_EQ(folder.read("logfile.txt"), "CLOSING DOWN...\n\n");
+    EXPECT_EQ(folder.read("logfile.txt"), close_down_log);
 
     GAME_destroy_everything(true);
     EXPECT_EQ(folder.read("data_compile_kestran.BAT"), expected_batch);

@@ -1,0 +1,44 @@
+#pragma once
+// Line reading shared by the tileset and tilemap text loaders: 1024-byte
+// lines stripped of their line ends, numbered for messages, one line of
+// look-ahead, values of comma-separated number blocks, and keys found
+// anywhere in a line.
+#include <cstdint>
+#include <cstdio>
+
+constexpr int WORLD_TEXT_LINE_SIZE = 1024;
+
+struct world_text_reader {
+    FILE *file = nullptr;
+    const char *file_name = "";
+    int line_number = 0;
+    char line[WORLD_TEXT_LINE_SIZE] = {};
+    bool line_cut = false; // the line was longer than the buffer; its end was dropped
+    // Opens the reader on an open file (which it does not close).
+    world_text_reader(FILE *f, const char *name);
+    // The next line into `line`; false at the end of the file.
+    bool next();
+    // The line just read is read again by the next call of next().
+    void push_back();
+    // Bytes of the file not read yet (an upper bound for what can follow).
+    int64_t bytes_left() const;
+    // The next value of a number block, across lines split at commas, tabs
+    // and line ends; blank lines are skipped. False (and the line kept for
+    // the caller) when a line holding a key or the end of the file comes
+    // first.
+    bool next_value(const char *&value);
+    // Forgets what is left of the current block line.
+    void end_block();
+
+  private:
+    bool pushed = false;
+    char *value_position = nullptr;
+    int64_t size = 0;
+};
+
+// The text after the key when the line holds it, else nullptr.
+const char *WORLD_value_after(const char *line, const char *key);
+// A decimal number as atoi reads it, kept inside the int32 range.
+int32_t WORLD_read_int(const char *text);
+// Copies a name into a 64-character field (cut to 63 characters).
+void WORLD_copy_name(char *out, const char *in);
