@@ -181,7 +181,9 @@ int SDL_main(int argc, char **argv)
     PLATFORM_set_headless(headless_mode);
     PLATFORM_RENDERER_set_headless(headless_mode);
     PLATFORM_INPUT_set_headless(headless_mode);
-    MESSAGE_SINK_set_box(PLATFORM_show_message_box);
+    // An automated run (-ticks) never waits for a person: its messages go to
+    // the error stream even when a display exists.
+    MESSAGE_SINK_set_box(options.ticks >= 0 ? nullptr : PLATFORM_show_message_box);
     if (!options.error.empty()) {
         OUTPUT_message(options.error.c_str());
         return 1;

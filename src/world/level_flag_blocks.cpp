@@ -11,9 +11,16 @@
 #include "world/spawn_points.h"
 
 namespace {
-// Maps are looked up by index until tilemaps keep a count and their uids.
-constexpr int MAP_SCAN_LIMIT = 1024;
 constexpr size_t LINE_SIZE = 1024;
+
+// The index of the map with this uid, or -1.
+int map_with_uid(int map_uid)
+{
+    for (size_t m = 0; m < cm.size(); m++) {
+        if (cm[m].uid == map_uid) return (int)m;
+    }
+    return -1;
+}
 
 bool number_after(const char *line, const char *keyword, int *value)
 {
@@ -63,13 +70,13 @@ void SPAWNPOINTS_output_altered_flags_to_file(const char *name)
         return;
     }
     fprintf(file, "#START_OF_SPAWN_POINT_FLAG_DATA\n");
-    for (int map = 0; map < MAP_SCAN_LIMIT; map++) {
+    for (int map = 0; map < (int)cm.size(); map++) {
         int count = 0;
         spawn_point *points = SPAWNPOINTS_get_list(map, &count);
         for (int i = 0; i < count; i++) {
             if (points[i].flag == 0) continue;
-            fprintf(file, "\t#SPAWN_POINT_MAP_UID = %i SPAWN_POINT_UID = %i SPAWN_POINT_FLAG_VALUE = %i\n", map,
-                    points[i].uid, points[i].flag);
+            fprintf(file, "\t#SPAWN_POINT_MAP_UID = %i SPAWN_POINT_UID = %i SPAWN_POINT_FLAG_VALUE = %i\n",
+                    cm[(size_t)map].uid, points[i].uid, points[i].flag);
         }
     }
     fprintf(file, "#END_OF_DATA\n\n");
@@ -84,13 +91,13 @@ void TILEMAPS_output_altered_zone_flags_to_file(const char *name)
         return;
     }
     fprintf(file, "#START_OF_ZONE_FLAG_DATA\n");
-    for (int map = 0; map < MAP_SCAN_LIMIT; map++) {
+    for (int map = 0; map < (int)cm.size(); map++) {
         int count = 0;
         room_zone *zones = ROOMZONES_get_list(map, &count);
         for (int i = 0; i < count; i++) {
             if (zones[i].flag == 0) continue;
-            fprintf(file, "\t#ZONE_FLAG_MAP_UID = %i ZONE_FLAG_UID = %i ZONE_FLAG_VALUE = %i\n", map, zones[i].uid,
-                    zones[i].flag);
+            fprintf(file, "\t#ZONE_FLAG_MAP_UID = %i ZONE_FLAG_UID = %i ZONE_FLAG_VALUE = %i\n", cm[(size_t)map].uid,
+                    zones[i].uid, zones[i].flag);
         }
     }
     fprintf(file, "#END_OF_DATA\n\n");
@@ -134,7 +141,7 @@ void TILEMAPS_input_zone_flags_from_file(const char *name)
 void SPAWNPOINTS_set_spawn_point_flag_by_uid(int map_uid, int uid, int value)
 {
     int count = 0;
-    spawn_point *points = SPAWNPOINTS_get_list(map_uid, &count);
+    spawn_point *points = SPAWNPOINTS_get_list(map_with_uid(map_uid), &count);
     for (int i = 0; i < count; i++) {
         if (points[i].uid == uid) points[i].flag = value;
     }
@@ -143,7 +150,7 @@ void SPAWNPOINTS_set_spawn_point_flag_by_uid(int map_uid, int uid, int value)
 void ROOMZONES_set_zone_flag_by_uid(int map_uid, int uid, int value)
 {
     int count = 0;
-    room_zone *zones = ROOMZONES_get_list(map_uid, &count);
+    room_zone *zones = ROOMZONES_get_list(map_with_uid(map_uid), &count);
     for (int i = 0; i < count; i++) {
         if (zones[i].uid == uid) zones[i].flag = value;
     }

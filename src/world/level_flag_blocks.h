@@ -1,7 +1,6 @@
 #pragma once
 // The spawn-point and room-zone flag blocks of a save file, and setting those
-// flags by unique id. Minimal until tilemaps carry their level objects: a
-// map's unique id is its index.
+// flags by unique id (a map's uid, then the point's or zone's uid).
 
 // Append the block of every nonzero flag to the named file (messages when it
 // cannot be appended to).

@@ -974,10 +974,3 @@ bool TILEMAPS_save_editor_settings()
 }
 
 bool TILEMAPS_edit(bool, int) { return false; }
-
-// Minimal until tilemaps are loaded: no map has layers.
-bool TILEMAPS_get_layer_view(int, int, TILEMAPS_layer_view &view)
-{
-    view = TILEMAPS_layer_view{};
-    return false;
-}

@@ -94,6 +94,10 @@ void WORLD_load_tilesets_and_tilemaps(bool verbose)
         MAIN_add_to_log("Loading tilemaps from verbose files...");
         TILEMAPS_load_all();
         MAIN_add_to_log("\tOK!");
+    } else if (GPL_list_size("TILESETS") == 0 && GPL_list_size("TILEMAPS") == 0) {
+        // A project without a tile world has no data files to look for.
+        MAIN_add_to_log("No tilesets or tilemaps are named; the project has no tile world.");
+        return;
     } else {
         MAIN_add_to_log("Loading tilesets from data files...");
         if (TILESETS_load_game_data()) {

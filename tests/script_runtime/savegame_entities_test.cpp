@@ -69,8 +69,7 @@ struct save_games : ::testing::Test {
     {
         SCRIPTING_reset_save_data();
         SCRIPTING_setup_everything();
-        SPAWNPOINTS_clear_all();
-        ROOMZONES_clear_all();
+        cm.clear();
         SCRIPTING_destroy_all_scripts();
         GPL_destroy_lists();
     }
@@ -314,11 +313,14 @@ TEST_F(save_games, SpawnPointAndZoneFlagsTravelByUid)
     point.flag = 7;
     spawn_point quiet{};
     quiet.uid = 43;
-    SPAWNPOINTS_set_list(1, {point, quiet});
+    cm.assign(2, tilemap_record{});
+    cm[0].uid = 0;
+    cm[1].uid = 1;
+    cm[1].spawn_points = {point, quiet};
     room_zone zone{};
     zone.uid = 5;
     zone.flag = -3;
-    ROOMZONES_set_list(0, {zone});
+    cm[0].zones = {zone};
     SCRIPTING_save_spawn_point_flags();
     SCRIPTING_save_zone_flags();
     ASSERT_TRUE(SCRIPTING_output_save_data_to_named_file("flags.sav"));
