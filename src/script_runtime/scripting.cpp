@@ -6,6 +6,7 @@
 #include "script_runtime/events.h"
 #include "script_runtime/interpreter.h"
 #include "script_runtime/script_file.h"
+#include "compiler/arrays.h"
 #include "world/tilesets.h"
 
 
@@ -21,7 +22,11 @@ void entity_leaving_play(int e)
     OBCOLL_remove_from_general_area_bucket(e);
 }
 
-void free_entity_data(int e) { EVENT_free_queue(e); }
+void free_entity_data(int e)
+{
+    EVENT_free_queue(e);
+    ARRAY_destroy_entitys_arrays(e);
+}
 } // namespace
 
 void SCRIPTING_install_entity_hooks()

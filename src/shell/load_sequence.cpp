@@ -179,6 +179,8 @@ void GAME_destroy_everything(bool create_batch_file)
     EDIT_close_down();
     OBCOLL_free_collision_buffers();
     PATHS_destroy_all();
+    ARRAY_destroy_datatables();
+    TEXTFILE_destroy();
 }
 
 namespace {
