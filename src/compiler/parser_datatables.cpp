@@ -1,6 +1,7 @@
 // Datatables: hand-written tables of integers compiled into "datatable.dat".
 #include <cstring>
 
+#include "compiler/datatables.h"
 #include "compiler/parser.h"
 #include "compiler/parser_internal.h"
 #include "storage/project_files.h"
@@ -80,6 +81,7 @@ int32_t PARSER_evaluate_data_argument(const std::string &line_text, const std::s
         }
         std::string words = text.substr(colon + 1) + "|";
         size_t from = 0;
+        bool recognised = false;
         for (size_t bar = words.find('|'); bar != std::string::npos; from = bar + 1, bar = words.find('|', from)) {
             std::string word = words.substr(from, bar - from);
             int index = PARSER_find_word(list, word);
@@ -89,7 +91,10 @@ int32_t PARSER_evaluate_data_argument(const std::string &line_text, const std::s
                 continue;
             }
             value |= PARSER_list(list)->values[(size_t)index];
+            recognised = true;
         }
+        // Among several words the others still count; with none left the entry is unrecognised.
+        if (!recognised) return blank;
     }
     return negate ? (int32_t)(0u - (uint32_t)value) : value;
 }
@@ -162,6 +167,15 @@ void PARSER_parse_datatables(int line)
         }
         if (table.line_size < 0) PARSER_report_error("DATATABLE '%s' HAS NO #SIZE LINE", table.name.c_str());
         compiled_datatables.push_back(table);
+    }
+    // The engine's reader takes a count above its limit for the other byte order.
+    int64_t integers = 1;
+    for (const compiled_datatable &table : compiled_datatables) {
+        integers += 3 + (int64_t)table.label_rows.size() + (int64_t)table.values.size();
+    }
+    if (integers > DATATABLE_MAX_FILE_INTEGERS) {
+        PARSER_report_error("THE DATATABLES HOLD %lld INTEGERS; 'datatable.dat' HOLDS AT MOST %lld%s",
+                            (long long)integers, (long long)DATATABLE_MAX_FILE_INTEGERS, where.c_str());
     }
 }
 

@@ -269,6 +269,8 @@ void GAME_destroy_everything(bool create_batch_file)
     GAME_destroy_world();
     OBCOLL_free_collision_buffers();
     PATHS_destroy_all();
+    ARRAY_destroy_datatables();
+    TEXTFILE_destroy();
 }
 
 namespace {
