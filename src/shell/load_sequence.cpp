@@ -17,6 +17,7 @@
 #include "geometry/paths.h"
 #include "presentation/graphics.h"
 #include "presentation/output.h"
+#include "presentation/particles.h"
 #include "script_runtime/script_file.h"
 #include "script_runtime/scripting.h"
 #include "shell/config.h"
@@ -178,6 +179,7 @@ void GAME_destroy_everything(bool create_batch_file)
     if (create_batch_file) GAME_create_resource_bat_file();
     EDIT_close_down();
     OBCOLL_free_collision_buffers();
+    PARTICLES_destroy_all_starfields();
     PATHS_destroy_all();
 }
 
