@@ -134,12 +134,12 @@ void PLATFORM_RENDERER_draw_line_loop_array(const float *xs, const float *ys, in
 void PLATFORM_RENDERER_draw_point(float x, float y);
 void PLATFORM_RENDERER_draw_coloured_point(float x, float y, float r, float g, float b);
 // Many points or one-pixel lines at once (bottom-up, transformed), each in its
-// own colour 0..1 with the current alpha, in as few SDL calls as the count
-// allows. A point covers the pixel below and right of it on the screen (the
-// pixel a sprite's top-left corner at that point would start with), as a
-// point with y growing downwards names its pixel; a line runs from the pixel
-// of one end to the pixel of the other, both included, so a line of length
-// zero is a point. Entries with a bad number are left out.
+// own colour 0..1 with the current alpha (which blends even while blending is
+// off, as it does for sprites), as SDL's own points and lines. A point covers the pixel below and
+// right of it on the screen (the pixel a sprite's top-left corner at that
+// point would start with); a line runs from the pixel of one end to the pixel
+// of the other, both included, so a line of length zero is a point. Entries
+// with a bad number are left out.
 struct platform_renderer_point {
     float x, y;
     float r, g, b;

@@ -624,122 +624,63 @@ void PLATFORM_RENDERER_set_geometry_atlas_enabled(bool on)
 // ---------------------------------------------------------------- points and lines in bulk
 
 namespace {
-// Quads per geometry call for points and lines.
-constexpr int BULK_QUADS = 2048;
-SDL_Vertex bulk_vertices[BULK_QUADS * 4];
-int bulk_indices[BULK_QUADS * 6];
-bool bulk_indices_ready = false;
-
-struct bulk_batch {
-    int quads = 0;
-    uint8_t alpha = 255;
-    // Kept for the plain fallback when SDL cannot draw geometry.
-    float line_ends[BULK_QUADS][4];
-    bool lines = false;
-};
-bulk_batch bulk;
-
-void bulk_flush()
-{
-    if (bulk.quads == 0) return;
-    if (!bulk_indices_ready) {
-        for (int q = 0; q < BULK_QUADS; q++) {
-            const int pattern[6] = {0, 1, 2, 0, 2, 3};
-            for (int i = 0; i < 6; i++) bulk_indices[q * 6 + i] = q * 4 + pattern[i];
-        }
-        bulk_indices_ready = true;
-    }
-    if (!untextured_geometry(bulk_vertices, bulk.quads * 4, bulk_indices, bulk.quads * 6)) {
-        // One plain SDL call per entry, in the colour of its first corner.
-        apply_draw_blend();
-        for (int q = 0; q < bulk.quads; q++) {
-            const SDL_Color &c = bulk_vertices[q * 4].color;
-            SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-            counters.draws++;
-            const float *e = bulk.line_ends[q];
-            if (bulk.lines) SDL_RenderDrawLineF(renderer, e[0], e[1], e[2], e[3]);
-            else SDL_RenderDrawPointF(renderer, e[0], e[1]);
-        }
-    }
-    bulk.quads = 0;
-}
-
-void bulk_quad(const float *sx, const float *sy, float r, float g, float b, const float *ends)
-{
-    if (bulk.quads == BULK_QUADS) bulk_flush();
-    SDL_Color colour{colour_byte(r), colour_byte(g), colour_byte(b), bulk.alpha};
-    SDL_Vertex *v = &bulk_vertices[bulk.quads * 4];
-    for (int i = 0; i < 4; i++) {
-        v[i].position = {sx[i], sy[i]};
-        v[i].color = colour;
-        v[i].tex_coord = {0, 0};
-    }
-    memcpy(bulk.line_ends[bulk.quads], ends, sizeof bulk.line_ends[0]);
-    bulk.quads++;
-}
-
-// Starts a run; false when nothing would show.
-bool bulk_begin(bool lines)
+// SDL's own points and lines (in the software renderer far cheaper than
+// small triangles, and exact one-pixel steps) under the current blend, a
+// translucent colour blending as a sprite's would; the colour is set only
+// when it changes from one entry to the next. False when nothing would show.
+bool plain_begin()
 {
     if (!renderer || platform_renderer_current_colour_a * 255.0f <= 0) return false;
     PLATFORM_RENDERER_flush_command_queue();
-    bulk.quads = 0;
-    bulk.lines = lines;
-    bulk.alpha = colour_byte(platform_renderer_current_colour_a);
+    apply_draw_blend(true);
     return true;
 }
 
-// The square of the pixel whose top-left corner is the top-down point (sx, sy).
-void pixel_square(float sx, float sy, float *xs, float *ys)
-{
-    xs[0] = sx, ys[0] = sy;
-    xs[1] = sx, ys[1] = sy + 1;
-    xs[2] = sx + 1, ys[2] = sy + 1;
-    xs[3] = sx + 1, ys[3] = sy;
-}
+struct colour_cache {
+    bool set = false;
+    SDL_Color last{0, 0, 0, 0};
+    void use(float r, float g, float b, uint8_t alpha)
+    {
+        SDL_Color c{colour_byte(r), colour_byte(g), colour_byte(b), alpha};
+        if (set && c.r == last.r && c.g == last.g && c.b == last.b) return;
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+        last = c;
+        set = true;
+    }
+};
 } // namespace
 
 void PLATFORM_RENDERER_draw_coloured_points(const platform_renderer_point *points, int count)
 {
-    if (!points || count <= 0 || !bulk_begin(false)) return;
+    if (!points || count <= 0 || !plain_begin()) return;
+    uint8_t alpha = colour_byte(platform_renderer_current_colour_a);
+    colour_cache colour;
     for (int i = 0; i < count; i++) {
         const platform_renderer_point &p = points[i];
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-        float sx, sy, xs[4], ys[4];
+        float sx, sy;
         to_screen(p.x, p.y, sx, sy);
-        pixel_square(sx, sy, xs, ys);
-        const float ends[4] = {sx + 0.5f, sy + 0.5f, sx + 0.5f, sy + 0.5f};
-        bulk_quad(xs, ys, p.r, p.g, p.b, ends);
+        colour.use(p.r, p.g, p.b, alpha);
+        counters.draws++;
+        SDL_RenderDrawPointF(renderer, sx, sy);
     }
-    bulk_flush();
 }
 
 void PLATFORM_RENDERER_draw_coloured_lines(const platform_renderer_line *lines, int count)
 {
-    if (!lines || count <= 0 || !bulk_begin(true)) return;
+    if (!lines || count <= 0 || !plain_begin()) return;
+    uint8_t alpha = colour_byte(platform_renderer_current_colour_a);
+    colour_cache colour;
     for (int i = 0; i < count; i++) {
         const platform_renderer_line &l = lines[i];
         const float values[4] = {l.x1, l.y1, l.x2, l.y2};
         if (!finite_all(values, 4)) continue;
-        float ax, ay, bx, by, xs[4], ys[4];
+        float ax, ay, bx, by;
         to_screen(l.x1, l.y1, ax, ay);
         to_screen(l.x2, l.y2, bx, by);
-        // Through the centres of the two end pixels, one pixel wide, each end
-        // reaching half a pixel beyond its centre.
-        float cx1 = ax + 0.5f, cy1 = ay + 0.5f, cx2 = bx + 0.5f, cy2 = by + 0.5f;
-        float dx = cx2 - cx1, dy = cy2 - cy1, length = sqrtf(dx * dx + dy * dy);
-        if (!(length > 0.001f)) {
-            pixel_square(ax, ay, xs, ys);
-        } else {
-            float ux = dx / length * 0.5f, uy = dy / length * 0.5f; // half a pixel along
-            float nx = -uy, ny = ux;                                // half a pixel across
-            xs[0] = cx1 - ux + nx, ys[0] = cy1 - uy + ny;
-            xs[1] = cx1 - ux - nx, ys[1] = cy1 - uy - ny;
-            xs[2] = cx2 + ux - nx, ys[2] = cy2 + uy - ny;
-            xs[3] = cx2 + ux + nx, ys[3] = cy2 + uy + ny;
-        }
-        const float ends[4] = {cx1, cy1, cx2, cy2};
-        bulk_quad(xs, ys, l.r, l.g, l.b, ends);
+        colour.use(l.r, l.g, l.b, alpha);
+        counters.draws++;
+        if (ax == bx && ay == by) SDL_RenderDrawPointF(renderer, ax, ay);
+        else SDL_RenderDrawLineF(renderer, ax, ay, bx, by);
     }
-    bulk_flush();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -199,6 +200,7 @@ struct starfield_drawing : ::testing::Test {
     }
     // A green square over the window's top-left corner, behind the stars.
     bool backdrop = false;
+    int alpha = 255;
     int backdrop_bitmap = -1;
     void add_backdrop()
     {
@@ -234,6 +236,7 @@ struct starfield_drawing : ::testing::Test {
         v[ev::tint_red] = 0;
         v[ev::tint_green] = 255;
         v[ev::tint_blue] = 0;
+        v[ev::alpha] = alpha;
         SCRIPTING_add_entity_to_window(e);
         SCRIPTING_move_window_y_queue_to_z_queue(0);
         OUTPUT_draw_window_contents(0, false);
@@ -312,6 +315,14 @@ TEST_F(starfield_drawing, ColouredModesUseTheRampAndPlainModesTheTint)
     render_pixels tinted = draw(DRAW_MODE_STARFIELD_POINTS, 0, DRAW_TINTED);
     EXPECT_EQ(tinted.at(35, 33)[0], 0);
     EXPECT_GE(tinted.at(35, 33)[1], 250);
+    // Half transparent over black, in both kinds of mode.
+    alpha = 128;
+    for (int mode : {DRAW_MODE_STARFIELD_POINTS, DRAW_MODE_STARFIELD_COLOURED_LINES}) {
+        render_pixels faded = draw(mode, 0, DRAW_TINTED | DRAW_ALPHA);
+        const uint8_t *star = faded.at(42, 50);
+        EXPECT_GE(std::max(star[1], star[2]), 100) << mode;
+        EXPECT_LE(std::max(star[1], star[2]), 150) << mode;
+    }
 }
 
 TEST_F(starfield_drawing, StarsInAFrontLayerCoverTheSpritesBehindThem)
