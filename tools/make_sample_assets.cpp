@@ -84,6 +84,14 @@ const char *const rock_art[16] = {
     "..kklllmmllllk..", "...kkklllllkk...", ".....kkkkkk.....", "................",
 };
 
+// The ship's engine flame, short to long (rows 12 to 15 of the ship's frame;
+// the rows above are the ship's own).
+const char *const flame_art[3][4] = {
+    {"aa....adda....aa", ".......ee.......", "................", "................"},
+    {"aa....adda....aa", "......deed......", ".......ee.......", "................"},
+    {"aa....adda....aa", "......deed......", "......eeee......", ".......ee......."},
+};
+
 struct rgba {
     uint8_t r, g, b, a;
 };
@@ -151,10 +159,12 @@ bool make_font(const std::string &folder)
     return font.save(folder + "/font[set][6][8][0][0].png");
 }
 
-// Frames: ship, saucer, rock, star, shot, three explosion frames.
+// Frames: ship, saucer, rock, star, shot, three explosion frames; then the
+// animations: the ship with its flame short, middle and long (8 to 10), and
+// the saucer with its ring of lights running round (12 to 15).
 bool make_sheet(const std::string &folder)
 {
-    image sheet(64, 32);
+    image sheet(64, 64);
     sheet.art(0, 0, ship_art, 16);
     sheet.art(16, 0, saucer_art, 16);
     sheet.art(32, 0, rock_art, 16);
@@ -183,10 +193,29 @@ bool make_sheet(const std::string &folder)
             }
         }
     }
+    for (int frame = 0; frame < 3; frame++) {
+        sheet.art(frame * 16, 32, ship_art, 12);
+        sheet.art(frame * 16, 44, flame_art[frame], 4);
+    }
+    for (int frame = 0; frame < 4; frame++) {
+        char rows[16][17];
+        for (int y = 0; y < 16; y++) {
+            snprintf(rows[y], sizeof rows[y], "%s", saucer_art[y]);
+            if (y != 7 && y != 8) continue;
+            // Every other pair of lights is lit; the pattern moves one light a frame.
+            for (int x = 0; x < 16; x++) {
+                if (rows[y][x] == 'i' || rows[y][x] == 'j') rows[y][x] = ((x + frame) % 4) < 2 ? 'j' : 'i';
+            }
+        }
+        const char *art[16];
+        for (int y = 0; y < 16; y++) art[y] = rows[y];
+        sheet.art(frame * 16, 48, art, 16);
+    }
     return sheet.save(folder + "/ships[set][16][16][8][8].png");
 }
 
-// The title background: a night-blue gradient with two bands of hills and stars.
+// The title background: a night-blue gradient with two bands of hills; the
+// stars are the title's starfields.
 bool make_background(const std::string &folder)
 {
     image back(320, 240);
@@ -199,15 +228,6 @@ bool make_background(const std::string &folder)
             else if (y > hill) back.put(x, y, {30, 60, 70, 255});
             else back.put(x, y, {r, g, b, 255});
         }
-    }
-    uint32_t seed = 12345;
-    for (int i = 0; i < 90; i++) {
-        seed = seed * 1103515245u + 12345u;
-        int x = (int)((seed >> 8) % 320);
-        seed = seed * 1103515245u + 12345u;
-        int y = (int)((seed >> 8) % 170);
-        uint8_t v = (uint8_t)(150 + (seed >> 4) % 100);
-        back.put(x, y, {v, v, 255, 255});
     }
     return back.save(folder + "/background[set][320][240][0][0].png");
 }

@@ -433,13 +433,15 @@ void apply_texture_blend(SDL_Texture *texture)
     cached_texture_blend(texture, texture_blend_mode());
 }
 
-void apply_draw_blend()
+void apply_draw_blend(bool blend_when_translucent)
 {
     if (!renderer) return;
     PLATFORM_RENDERER_flush_addq();
     flush_geometry_batch();
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    if (platform_renderer_blend_enabled) {
+    if (!platform_renderer_blend_enabled && blend_when_translucent && platform_renderer_current_colour_a < 1.0f) {
+        mode = SDL_BLENDMODE_BLEND;
+    } else if (platform_renderer_blend_enabled) {
         mode = SDL_BLENDMODE_BLEND;
         if (platform_renderer_blend_mode == 1) mode = SDL_BLENDMODE_ADD;
         else if (platform_renderer_blend_mode == 2) {

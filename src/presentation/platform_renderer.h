@@ -133,6 +133,23 @@ void PLATFORM_RENDERER_draw_coloured_line(float x1, float y1, float x2, float y2
 void PLATFORM_RENDERER_draw_line_loop_array(const float *xs, const float *ys, int count);
 void PLATFORM_RENDERER_draw_point(float x, float y);
 void PLATFORM_RENDERER_draw_coloured_point(float x, float y, float r, float g, float b);
+// Many points or one-pixel lines at once (bottom-up, transformed), each in its
+// own colour 0..1 with the current alpha (which blends even while blending is
+// off, as it does for sprites), as SDL's own points and lines. A point covers the pixel below and
+// right of it on the screen (the pixel a sprite's top-left corner at that
+// point would start with); a line runs from the pixel of one end to the pixel
+// of the other, both included, so a line of length zero is a point. Entries
+// with a bad number are left out.
+struct platform_renderer_point {
+    float x, y;
+    float r, g, b;
+};
+struct platform_renderer_line {
+    float x1, y1, x2, y2;
+    float r, g, b;
+};
+void PLATFORM_RENDERER_draw_coloured_points(const platform_renderer_point *points, int count);
+void PLATFORM_RENDERER_draw_coloured_lines(const platform_renderer_line *lines, int count);
 // Four corners each (top-left, bottom-left, bottom-right, top-right), colours 0..1.
 void PLATFORM_RENDERER_draw_bound_coloured_textured_quad_array(const float *xs, const float *ys, const float *us,
                                                                const float *vs, const float *rs, const float *gs,

@@ -406,7 +406,10 @@ void geometry_frame_end()
 bool untextured_geometry(const SDL_Vertex *vertices, int count, const int *indices, int index_count)
 {
     if (!renderer) return false;
+    // Textured draws waiting in the batch come first, or a box or star drawn
+    // after a sprite would end up beneath it.
     PLATFORM_RENDERER_flush_addq();
+    flush_geometry_batch();
     counters.draws++;
     if (white_texture) {
         // The white texture takes the untextured blend; the texel is white,
@@ -616,4 +619,68 @@ void PLATFORM_RENDERER_set_geometry_atlas_enabled(bool on)
     geom_atlas_disabled = !on;
     platform_renderer_geom_atlas_dirty = true;
     for (platform_renderer_texture_entry &entry : textures) entry.in_atlas = false;
+}
+
+// ---------------------------------------------------------------- points and lines in bulk
+
+namespace {
+// SDL's own points and lines (in the software renderer far cheaper than
+// small triangles, and exact one-pixel steps) under the current blend, a
+// translucent colour blending as a sprite's would; the colour is set only
+// when it changes from one entry to the next. False when nothing would show.
+bool plain_begin()
+{
+    if (!renderer || platform_renderer_current_colour_a * 255.0f <= 0) return false;
+    PLATFORM_RENDERER_flush_command_queue();
+    apply_draw_blend(true);
+    return true;
+}
+
+struct colour_cache {
+    bool set = false;
+    SDL_Color last{0, 0, 0, 0};
+    void use(float r, float g, float b, uint8_t alpha)
+    {
+        SDL_Color c{colour_byte(r), colour_byte(g), colour_byte(b), alpha};
+        if (set && c.r == last.r && c.g == last.g && c.b == last.b) return;
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+        last = c;
+        set = true;
+    }
+};
+} // namespace
+
+void PLATFORM_RENDERER_draw_coloured_points(const platform_renderer_point *points, int count)
+{
+    if (!points || count <= 0 || !plain_begin()) return;
+    uint8_t alpha = colour_byte(platform_renderer_current_colour_a);
+    colour_cache colour;
+    for (int i = 0; i < count; i++) {
+        const platform_renderer_point &p = points[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        float sx, sy;
+        to_screen(p.x, p.y, sx, sy);
+        colour.use(p.r, p.g, p.b, alpha);
+        counters.draws++;
+        SDL_RenderDrawPointF(renderer, sx, sy);
+    }
+}
+
+void PLATFORM_RENDERER_draw_coloured_lines(const platform_renderer_line *lines, int count)
+{
+    if (!lines || count <= 0 || !plain_begin()) return;
+    uint8_t alpha = colour_byte(platform_renderer_current_colour_a);
+    colour_cache colour;
+    for (int i = 0; i < count; i++) {
+        const platform_renderer_line &l = lines[i];
+        const float values[4] = {l.x1, l.y1, l.x2, l.y2};
+        if (!finite_all(values, 4)) continue;
+        float ax, ay, bx, by;
+        to_screen(l.x1, l.y1, ax, ay);
+        to_screen(l.x2, l.y2, bx, by);
+        colour.use(l.r, l.g, l.b, alpha);
+        counters.draws++;
+        if (ax == bx && ay == by) SDL_RenderDrawPointF(renderer, ax, ay);
+        else SDL_RenderDrawLineF(renderer, ax, ay, bx, by);
+    }
 }

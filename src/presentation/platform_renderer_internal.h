@@ -47,7 +47,9 @@ SDL_BlendMode texture_blend_mode();
 // Consecutive textured draws with one texture and blend mode wait in one
 // batch and go out as one SDL call; every other SDL call flushes it first.
 void flush_geometry_batch();
-void apply_draw_blend();
+// The blend of plain SDL points, lines and fills; with blend_when_translucent
+// a translucent colour blends even while blending is off (as textures do).
+void apply_draw_blend(bool blend_when_translucent = false);
 uint8_t colour_byte(float c);
 bool finite_all(const float *values, int count);
 // Transforms a bottom-up point by the current transform (bad numbers fall

@@ -47,6 +47,28 @@ int SCRIPTING_alter_entities_by_criteria_new(int caller, int mode, int variable,
 int SCRIPTING_count_matching_entities(int variable, int code, int value, int restrict_to_marked);
 extern unsigned char entity_search_inclusion[MAX_ENTITIES];
 
+// Drawing state, animation and starfields (commands_drawing.cpp).
+void SCRIPTING_command_frame_to_collision_box(script_call &c, bool scaled);
+void SCRIPTING_command_animate(script_call &c);
+void SCRIPTING_command_set_quad_corner(script_call &c);
+void SCRIPTING_command_move_quad_corner(script_call &c);
+void SCRIPTING_command_set_quad_corner_colour(script_call &c);
+void SCRIPTING_command_sprite_size(script_call &c, bool height);
+void SCRIPTING_command_create_starfield(script_call &c);
+void SCRIPTING_command_reset_starfield(script_call &c);
+void SCRIPTING_command_destroy_starfield(script_call &c);
+void SCRIPTING_command_destroy_all_starfields(script_call &c);
+void SCRIPTING_command_update_starfield(script_call &c);
+void SCRIPTING_command_starfield_colours(script_call &c);
+void SCRIPTING_command_star_colours(script_call &c);
+// Sets the entity's frame for an animation at a time; tells whether the
+// numbers gave an animation (otherwise the first frame is shown).
+enum : int { ANIMATION_SHOWN = 0, ANIMATION_NO_FRAMES_OR_TIME = 1, ANIMATION_ONE_FRAME_PING_PONG = 2 };
+int SCRIPTING_select_animation_frame(int e, int mode, int32_t first, int32_t frames, int32_t ticks, int32_t time,
+                                     int32_t pause);
+// The four edge lengths of the entity's free quad.
+void SCRIPTING_calc_arb_line_lengths(int e);
+
 // Windows (commands_windows.cpp).
 void SCRIPTING_command_create_windows(script_call &c);
 void SCRIPTING_command_set_up_window(script_call &c);

@@ -370,6 +370,24 @@ int SCRIPTING_interpret_script(int self, int start_line)
         case op::GENERATE_COLLISION_MAPS: SCRIPTING_command_generate_collision_maps(c); break;
         case op::SET_BLOCK_COLLISION: SCRIPTING_command_set_block_collision(c); break;
         case op::SET_COLLISION_MAP: SCRIPTING_command_set_collision_map(c); break;
+        // Drawing state, animation and starfields.
+        case op::FRAME_TO_COLLISION_BOX: SCRIPTING_command_frame_to_collision_box(c, false); break;
+        case op::FRAME_TO_COLLISION_BOX_SCALED: SCRIPTING_command_frame_to_collision_box(c, true); break;
+        case op::ANIMATE: SCRIPTING_command_animate(c); break;
+        case op::SET_QUAD_CORNER: SCRIPTING_command_set_quad_corner(c); break;
+        case op::MOVE_QUAD_CORNER: SCRIPTING_command_move_quad_corner(c); break;
+        case op::QUAD_FROM_BASE: OUTPUT_set_arbitrary_quad_from_base(self); break;
+        case op::MEASURE_QUAD: SCRIPTING_calc_arb_line_lengths(self); break;
+        case op::SET_QUAD_CORNER_COLOUR: SCRIPTING_command_set_quad_corner_colour(c); break;
+        case op::SPRITE_WIDTH: SCRIPTING_command_sprite_size(c, false); break;
+        case op::SPRITE_HEIGHT: SCRIPTING_command_sprite_size(c, true); break;
+        case op::CREATE_STARFIELD: SCRIPTING_command_create_starfield(c); break;
+        case op::RESET_STARFIELD: SCRIPTING_command_reset_starfield(c); break;
+        case op::DESTROY_STARFIELD: SCRIPTING_command_destroy_starfield(c); break;
+        case op::DESTROY_ALL_STARFIELDS: SCRIPTING_command_destroy_all_starfields(c); break;
+        case op::UPDATE_STARFIELD: SCRIPTING_command_update_starfield(c); break;
+        case op::STARFIELD_COLOURS: SCRIPTING_command_starfield_colours(c); break;
+        case op::STAR_COLOURS: SCRIPTING_command_star_colours(c); break;
         // System.
         case op::EXIT_GAME: completely_exit_game = true; break;
         case op::TOGGLE_DEBUG_OVERLAY: draw_debug_overlay = !draw_debug_overlay; break;

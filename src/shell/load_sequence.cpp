@@ -17,6 +17,7 @@
 #include "geometry/paths.h"
 #include "presentation/graphics.h"
 #include "presentation/output.h"
+#include "presentation/particles.h"
 #include "script_runtime/script_file.h"
 #include "script_runtime/scripting.h"
 #include "shell/config.h"
@@ -268,6 +269,7 @@ void GAME_destroy_everything(bool create_batch_file)
     EDIT_close_down();
     GAME_destroy_world();
     OBCOLL_free_collision_buffers();
+    PARTICLES_destroy_all_starfields();
     PATHS_destroy_all();
     ARRAY_destroy_datatables();
     TEXTFILE_destroy();

@@ -41,9 +41,14 @@ TEST(RebuildScripts, TheSampleGameCompiles)
     ASSERT_EQ(result.exit_code, 0) << result.output;
     EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
     ASSERT_EQ(SCRIPTING_load_script("scriptfile.tsl"), 0);
-    EXPECT_EQ(script_count, 8);
+    EXPECT_EQ(script_count, 9);
     EXPECT_GE(line_with_opcode(op::LOOP_START), 0);
     EXPECT_GE(line_with_opcode(op::EXIT_GAME), 0); // SHUTDOWN ends the game when the window closes
+    // The title screen: a window, a starfield background and animated sprites.
+    EXPECT_GE(line_with_opcode(op::SET_UP_WINDOW), 0);
+    EXPECT_GE(line_with_opcode(op::CREATE_STARFIELD), 0);
+    EXPECT_GE(line_with_opcode(op::UPDATE_STARFIELD), 0);
+    EXPECT_GE(line_with_opcode(op::ANIMATE), 0);
     SCRIPTING_destroy_all_scripts();
     EXPECT_TRUE(folder.exists("kestran/global_parameter_list.txt"));
     EXPECT_TRUE(folder.exists("kestran/gpl_list_size.txt"));

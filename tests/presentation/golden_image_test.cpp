@@ -1,6 +1,7 @@
-// The fixture game "render_golden" drawn by the real binary: its screenshot
-// is compared with the committed reference image, headless and in a real
-// window on a virtual X display.
+// The fixture games "render_golden" (sprites, windows, text) and
+// "render_golden_animation" (starfields and animated sprites) drawn by the
+// real binary: their screenshots are compared with the committed reference
+// images, headless and in a real window on a virtual X display.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -17,7 +18,10 @@
 namespace fs = std::filesystem;
 
 namespace {
-const std::string reference_image = std::string(KESTRAN_FIXTURES) + "/render_golden/expected.png";
+std::string reference_image(const std::string &fixture)
+{
+    return std::string(KESTRAN_FIXTURES) + "/" + fixture + "/expected.png";
+}
 
 // Pixels whose largest channel difference exceeds the threshold, in parts
 // per thousand of the image; -1 when the images cannot be compared.
@@ -48,9 +52,9 @@ int differing_per_mille(const std::string &a, const std::string &b, int threshol
 }
 
 // The fixture with the generated images and the language file, compiled.
-void prepare_fixture(const scratch_folder &folder)
+void prepare_fixture(const scratch_folder &folder, const std::string &fixture = "render_golden")
 {
-    copy_fixture("render_golden", folder.path());
+    copy_fixture(fixture, folder.path());
     fs::copy(KESTRAN_GENERATED_ASSETS, folder.path() + "/kestran",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::copy_file(std::string(KESTRAN_SOURCE_DIR) + "/game/SCRIPTLANGUAGE.TXT", folder.path() + "/SCRIPTLANGUAGE.TXT");
@@ -96,34 +100,58 @@ int run_in_xvfb(const std::string &folder, const std::vector<std::string> &argum
     output = read_file(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-} // namespace
 
-TEST(GoldenImage, HeadlessDrawingMatchesTheReference)
+
+// The same renderer on the same data: at most 0.2% of the pixels may
+// differ, and none by more than a rounding step of 16.
+void expect_headless_run_matches(const std::string &fixture)
 {
     scratch_folder folder;
-    prepare_fixture(folder);
+    prepare_fixture(folder, fixture);
     run_result run = run_kestran({"-headless", "-ticks", "6", "-screenshot", "shot.png"}, folder.path());
     ASSERT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(folder.exists("shot.png")) << run.output;
     if (getenv("KESTRAN_UPDATE_GOLDEN")) {
-        fs::copy_file(folder.path() + "/shot.png", reference_image, fs::copy_options::overwrite_existing);
+        fs::copy_file(folder.path() + "/shot.png", reference_image(fixture), fs::copy_options::overwrite_existing);
         GTEST_SKIP() << "reference image written";
     }
-    // The same renderer on the same data: at most 0.2% of the pixels may
-    // differ, and none by more than a rounding step of 16.
-    EXPECT_LE(differing_per_mille(folder.path() + "/shot.png", reference_image, 16), 2);
+    int differing = differing_per_mille(folder.path() + "/shot.png", reference_image(fixture), 16);
+    EXPECT_GE(differing, 0) << "the images cannot be compared";
+    EXPECT_LE(differing, 2) << run.output;
+}
+} // namespace
+
+TEST(GoldenImage, HeadlessDrawingMatchesTheReference) { expect_headless_run_matches("render_golden"); }
+
+// Seeded starfields after six steps (radial streaks and parallel points in
+// graded colours) and two sprites six ticks into their animations.
+TEST(GoldenImage, HeadlessStarfieldsAndAnimationsMatchTheReference)
+{
+    expect_headless_run_matches("render_golden_animation");
 }
 
-TEST(GoldenImage, ARealWindowDrawsWhatTheHeadlessRunDraws)
+namespace {
+// A real renderer rasterises turned and scaled sprites, points and lines its
+// own way: edges may differ, so at most 3% of the pixels may differ by more
+// than 64.
+void expect_real_window_matches(const std::string &fixture)
 {
     if (!have_program("xvfb-run") || !have_program("Xvfb")) GTEST_SKIP() << "xvfb-run is not installed";
     scratch_folder folder;
-    prepare_fixture(folder);
+    prepare_fixture(folder, fixture);
     std::string output;
     int code = run_in_xvfb(folder.path(), {"-ticks", "6", "-screenshot", "window.png"}, output);
     ASSERT_EQ(code, 0) << output;
     ASSERT_TRUE(folder.exists("window.png")) << output;
-    // A real renderer rasterises turned and scaled sprites its own way: edges
-    // may differ, so at most 3% of the pixels may differ by more than 64.
-    EXPECT_LE(differing_per_mille(folder.path() + "/window.png", reference_image, 64), 30) << output;
+    int differing = differing_per_mille(folder.path() + "/window.png", reference_image(fixture), 64);
+    EXPECT_GE(differing, 0) << "the images cannot be compared";
+    EXPECT_LE(differing, 30) << output;
+}
+} // namespace
+
+TEST(GoldenImage, ARealWindowDrawsWhatTheHeadlessRunDraws) { expect_real_window_matches("render_golden"); }
+
+TEST(GoldenImage, ARealWindowDrawsTheSameStarfieldsAndAnimations)
+{
+    expect_real_window_matches("render_golden_animation");
 }

@@ -143,6 +143,33 @@ TEST_F(window_drawing, BlankFramesHideTheWindowAndDropItsQueues)
     EXPECT_TRUE(read_render_pixels().lit_box(l, t, r, b));
 }
 
+TEST_F(window_drawing, ABoxInAFrontLayerCoversTheSpriteBehindIt)
+{
+    for (int pass = 0; pass < 2; pass++) { // the second time the sprite waits in the back end's batch
+        OUTPUT_clear_screen();
+        SCRIPTING_reset_window_queues();
+        sprite_at(1010, 2020);
+        int box = SCRIPTING_take_free_slot();
+        int32_t *v = entity[box];
+        v[ev::x] = 1010;
+        v[ev::y] = 2020;
+        v[ev::window] = 0;
+        v[ev::window_clip_mode] = 2;
+        v[ev::draw_order] = 1;
+        v[ev::draw_buddy] = -1;
+        v[ev::draw_mode] = DRAW_MODE_BOX;
+        v[ev::draw_flags] = DRAW_TINTED;
+        v[ev::tint_red] = 255;
+        v[46] = v[47] = v[48] = v[49] = 2;
+        SCRIPTING_add_entity_to_window(box);
+        EXPECT_EQ(draw(), 2);
+        render_pixels p = read_render_pixels();
+        EXPECT_GE(p.at(30, 30)[0], 250) << pass; // the red box
+        EXPECT_EQ(p.at(30, 30)[1], 0) << pass;
+        EXPECT_EQ(p.at(27, 27)[1], 255) << pass; // the green sprite around it
+    }
+}
+
 TEST_F(window_drawing, ScaledAndRotatedSpritesTurnAboutTheirPivot)
 {
     int e = sprite_at(1050, 2040, DRAW_SCALED | DRAW_ROTATED | DRAW_TINTED);
