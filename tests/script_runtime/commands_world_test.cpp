@@ -17,6 +17,8 @@
 #include "script_runtime/entities.h"
 #include "script_runtime/opcodes.h"
 #include "script_runtime/world_commands_fixture.h"
+#include "storage/log.h"
+#include "support/test_support.h"
 #include "world/collision_maps.h"
 #include "world/tilemaps.h"
 #include "world/world_collision.h"
@@ -475,6 +477,18 @@ TEST_F(world_commands, MapSizesOfTheCollisionMapOrAGivenMap)
     EXPECT_EQ(v[RESULT_1], 0);
     EXPECT_EQ(v[RESULT_2], 0);
     EXPECT_EQ(v[RESULT_3], 4);
+
+    // A debugging run notes widths below one pixel in the log.
+    WORLDCOLL_set_collision_map(small);
+    output_debug_information = true;
+    run(e);
+    output_debug_information = false;
+    std::string log = read_file("logfile.txt");
+    EXPECT_NE(log.find("DEBUG_TILEMAP_WIDTH caller=MAP_SIZE map=99 in_pixels=1 result=0 map_width_tiles=0 "
+                       "tile_set_index=-1 tile_size=0"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("map=" + std::to_string(small)), std::string::npos) << log;
 }
 
 TEST_F(world_commands, MapSpriteBackupAndRestore)
