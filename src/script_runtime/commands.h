@@ -85,3 +85,56 @@ void SCRIPTING_command_blank_window(script_call &c);
 void SCRIPTING_command_generate_collision_maps(script_call &c);
 void SCRIPTING_command_set_block_collision(script_call &c);
 void SCRIPTING_command_set_collision_map(script_call &c);
+
+// Movement, placement and paths (commands_movement.cpp).
+void SCRIPTING_command_sync_fine_position(script_call &c, bool sync_x, bool sync_y);
+void SCRIPTING_command_sync_position(script_call &c);
+void SCRIPTING_command_keep_inside_bounds(script_call &c);
+void SCRIPTING_command_place_at_angle(script_call &c);
+void SCRIPTING_command_rough_direction(script_call &c);
+void SCRIPTING_command_distance(script_call &c);
+void SCRIPTING_command_set_pivot(script_call &c);
+void SCRIPTING_command_get_sprite_pivot(script_call &c);
+void SCRIPTING_command_path_position(script_call &c);
+void SCRIPTING_command_path_hit_flag(script_call &c);
+void SCRIPTING_command_path_angle(script_call &c);
+void SCRIPTING_command_path_section_start(script_call &c);
+void SCRIPTING_command_make_special_path(script_call &c);
+void SCRIPTING_command_special_path_position(script_call &c);
+void SCRIPTING_command_special_path_hit_flag(script_call &c);
+void SCRIPTING_command_special_path_section_start(script_call &c);
+
+// The collision grid, tile queries, stamping, zones, spawn points and maps
+// (commands_world.cpp).
+void SCRIPTING_command_set_world_size(script_call &c);
+void SCRIPTING_command_set_world_size_from_map(script_call &c);
+void SCRIPTING_command_free_collision_buffers(script_call &c);
+void SCRIPTING_command_collision_window_from_zone(script_call &c);
+void SCRIPTING_command_set_collision_window(script_call &c);
+void SCRIPTING_command_leave_collision_bucket(script_call &c);
+void SCRIPTING_command_copy_collision_layer(script_call &c);
+void SCRIPTING_command_snap_test(script_call &c);
+void SCRIPTING_command_snap_test_distance(script_call &c);
+void SCRIPTING_command_solid_tile_in_direction(script_call &c);
+void SCRIPTING_command_tile_at_offset(script_call &c);
+void SCRIPTING_command_apply_tile_attributes(script_call &c);
+void SCRIPTING_command_tile_flags(script_call &c);
+void SCRIPTING_command_if_inside_collision(script_call &c);
+void SCRIPTING_command_stamp_collision_box(script_call &c);
+void SCRIPTING_command_stamp_collision_blocks(script_call &c);
+void SCRIPTING_command_copy_box_to_tile_box(script_call &c);
+void SCRIPTING_command_set_world_flag(script_call &c);
+void SCRIPTING_command_get_world_flag(script_call &c);
+void SCRIPTING_command_set_spawn_point_flag(script_call &c);
+void SCRIPTING_command_zone_at_point(script_call &c);
+void SCRIPTING_command_spawn_zone(script_call &c);
+void SCRIPTING_command_zone_extent(script_call &c, int which);
+void SCRIPTING_command_count_spawn_points_of_type(script_call &c);
+void SCRIPTING_command_map_size(script_call &c, bool width);
+void SCRIPTING_command_map_sprite(script_call &c);
+void SCRIPTING_command_backup_map(script_call &c, bool restore);
+void SCRIPTING_command_reset_conversion_table(script_call &c);
+void SCRIPTING_command_add_conversion(script_call &c);
+void SCRIPTING_command_apply_conversion(script_call &c);
+// ZONE_X_EXTENT, ZONE_Y_EXTENT and ZONE_TOP_LEFT.
+constexpr int ZONE_EXTENT_X = 0, ZONE_EXTENT_Y = 1, ZONE_EXTENT_TOP_LEFT = 2;

@@ -388,6 +388,62 @@ int SCRIPTING_interpret_script(int self, int start_line)
         case op::UPDATE_STARFIELD: SCRIPTING_command_update_starfield(c); break;
         case op::STARFIELD_COLOURS: SCRIPTING_command_starfield_colours(c); break;
         case op::STAR_COLOURS: SCRIPTING_command_star_colours(c); break;
+        // The tile world, zones and collision grids.
+        case op::SET_WORLD_SIZE: SCRIPTING_command_set_world_size(c); break;
+        case op::SET_WORLD_SIZE_FROM_MAP: SCRIPTING_command_set_world_size_from_map(c); break;
+        case op::FREE_COLLISION_BUFFERS: SCRIPTING_command_free_collision_buffers(c); break;
+        case op::COLLISION_WINDOW_FROM_ZONE: SCRIPTING_command_collision_window_from_zone(c); break;
+        case op::SET_COLLISION_WINDOW: SCRIPTING_command_set_collision_window(c); break;
+        case op::LEAVE_COLLISION_BUCKET: SCRIPTING_command_leave_collision_bucket(c); break;
+        case op::COPY_COLLISION_LAYER: SCRIPTING_command_copy_collision_layer(c); break;
+        case op::SNAP_TEST: SCRIPTING_command_snap_test(c); break;
+        case op::SNAP_TEST_DISTANCE: SCRIPTING_command_snap_test_distance(c); break;
+        case op::SOLID_TILE_IN_DIRECTION: SCRIPTING_command_solid_tile_in_direction(c); break;
+        case op::TILE_AT_OFFSET: SCRIPTING_command_tile_at_offset(c); break;
+        case op::APPLY_TILE_ATTRIBUTES: SCRIPTING_command_apply_tile_attributes(c); break;
+        case op::TILE_FLAGS: SCRIPTING_command_tile_flags(c); break;
+        case op::IF_INSIDE_COLLISION: SCRIPTING_command_if_inside_collision(c); break;
+        case op::STAMP_COLLISION_BOX: SCRIPTING_command_stamp_collision_box(c); break;
+        case op::STAMP_COLLISION_BLOCKS: SCRIPTING_command_stamp_collision_blocks(c); break;
+        case op::COPY_BOX_TO_TILE_BOX: SCRIPTING_command_copy_box_to_tile_box(c); break;
+        case op::SET_WORLD_FLAG: SCRIPTING_command_set_world_flag(c); break;
+        case op::GET_WORLD_FLAG:
+        case op::GET_WORLD_FLAG_ALT: SCRIPTING_command_get_world_flag(c); break;
+        case op::SET_SPAWN_POINT_FLAG: SCRIPTING_command_set_spawn_point_flag(c); break;
+        case op::ZONE_AT_POINT: SCRIPTING_command_zone_at_point(c); break;
+        case op::SPAWN_ZONE: SCRIPTING_command_spawn_zone(c); break;
+        case op::ZONE_X_EXTENT: SCRIPTING_command_zone_extent(c, ZONE_EXTENT_X); break;
+        case op::ZONE_Y_EXTENT: SCRIPTING_command_zone_extent(c, ZONE_EXTENT_Y); break;
+        case op::ZONE_TOP_LEFT: SCRIPTING_command_zone_extent(c, ZONE_EXTENT_TOP_LEFT); break;
+        case op::COUNT_SPAWN_POINTS_OF_TYPE: SCRIPTING_command_count_spawn_points_of_type(c); break;
+        case op::MAP_WIDTH: SCRIPTING_command_map_size(c, true); break;
+        case op::MAP_HEIGHT: SCRIPTING_command_map_size(c, false); break;
+        case op::MAP_SPRITE: SCRIPTING_command_map_sprite(c); break;
+        case op::BACKUP_MAP: SCRIPTING_command_backup_map(c, false); break;
+        case op::RESTORE_MAP: SCRIPTING_command_backup_map(c, true); break;
+        case op::RESET_CONVERSION_TABLE: SCRIPTING_command_reset_conversion_table(c); break;
+        case op::ADD_CONVERSION: SCRIPTING_command_add_conversion(c); break;
+        case op::APPLY_CONVERSION: SCRIPTING_command_apply_conversion(c); break;
+        // Movement, placement and paths.
+        case op::SYNC_FINE_POSITION: SCRIPTING_command_sync_fine_position(c, true, true); break;
+        case op::SYNC_FINE_X: SCRIPTING_command_sync_fine_position(c, true, false); break;
+        case op::SYNC_FINE_Y: SCRIPTING_command_sync_fine_position(c, false, true); break;
+        case op::SYNC_POSITION: SCRIPTING_command_sync_position(c); break;
+        case op::KEEP_INSIDE_BOUNDS: SCRIPTING_command_keep_inside_bounds(c); break;
+        case op::PLACE_AT_ANGLE: SCRIPTING_command_place_at_angle(c); break;
+        case op::ROUGH_DIRECTION: SCRIPTING_command_rough_direction(c); break;
+        case op::DISTANCE: SCRIPTING_command_distance(c); break;
+        case op::SET_PIVOT: SCRIPTING_command_set_pivot(c); break;
+        case op::GET_SPRITE_PIVOT: SCRIPTING_command_get_sprite_pivot(c); break;
+        case op::PATH_POSITION: SCRIPTING_command_path_position(c); break;
+        case op::PATH_HIT_FLAG: SCRIPTING_command_path_hit_flag(c); break;
+        case op::PATH_ANGLE:
+        case op::PATH_ANGLE_ALT: SCRIPTING_command_path_angle(c); break;
+        case op::PATH_SECTION_START: SCRIPTING_command_path_section_start(c); break;
+        case op::MAKE_SPECIAL_PATH: SCRIPTING_command_make_special_path(c); break;
+        case op::SPECIAL_PATH_POSITION: SCRIPTING_command_special_path_position(c); break;
+        case op::SPECIAL_PATH_HIT_FLAG: SCRIPTING_command_special_path_hit_flag(c); break;
+        case op::SPECIAL_PATH_SECTION_START: SCRIPTING_command_special_path_section_start(c); break;
         // System.
         case op::EXIT_GAME: completely_exit_game = true; break;
         case op::TOGGLE_DEBUG_OVERLAY: draw_debug_overlay = !draw_debug_overlay; break;

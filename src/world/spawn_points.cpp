@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "compiler/global_param_list.h"
+#include "world/collision_maps.h"
 
 namespace {
 bool valid_map(int map) { return map >= 0 && map < (int)cm.size(); }
@@ -126,4 +127,11 @@ void SPAWNPOINTS_confirm_all_links()
         SPAWNPOINTS_relink_all_spawn_point_relatives(map);
         for (int i = 0; i < count; i++) SPAWNPOINTS_confirm_spawn_point_links(map, i);
     }
+}
+
+void SPAWNPOINTS_set_spawn_point_flag(int index, int value)
+{
+    int count = 0;
+    spawn_point *points = SPAWNPOINTS_get_list(collision_map, &count);
+    if (points && index >= 0 && index < count) points[index].flag = value;
 }

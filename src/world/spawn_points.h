@@ -20,3 +20,7 @@ void SPAWNPOINTS_check_for_duplicate_relative_links(int map, int index);
 void SPAWNPOINTS_confirm_spawn_point_links(int map, int index);
 // All three for every map.
 void SPAWNPOINTS_confirm_all_links();
+
+// Sets the flag word of a spawn point of the current collision map (nothing
+// for a point that map does not have).
+void SPAWNPOINTS_set_spawn_point_flag(int index, int value);
