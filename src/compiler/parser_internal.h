@@ -21,6 +21,8 @@ constexpr size_t PARSER_MAX_LIST_FILE_NAME = 63;    // "#LIST_LIST" file names a
 constexpr size_t PARSER_MAX_FILE_SIZE = 64u << 20;  // any one source file
 constexpr int PARSER_MAX_ALIASES = 1024;            // "#DEFINE" pairs per script
 constexpr int PARSER_MAX_OPEN_BLOCKS = 255;
+// After this many errors in one script the rest of it is not checked.
+constexpr int PARSER_MAX_ERRORS_PER_SCRIPT = 50;
 constexpr int PARSER_MAX_GPL_LISTS = 64;
 
 // Archetype block flags.

@@ -1,6 +1,7 @@
 // Reading script text (comments, labels, "#DEFINE" aliases), the command
 // archetypes of the language definition, matching lines against them,
 // encoding words as arguments, and turning block marks into depths and jumps.
+#include <algorithm>
 #include <cstring>
 
 #include "compiler/parser.h"
@@ -16,6 +17,13 @@ std::vector<temp_tokenised_line> temp_tokenised_script;
 
 namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Bytes that no word may hold: control characters other than the blanks.
+bool is_control_byte(char c)
+{
+    unsigned char u = (unsigned char)c;
+    return (u < 32 && c != '\t' && c != '\r' && c != '\n') || u == 127;
+}
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
 
@@ -421,6 +429,7 @@ std::string command_text(int line)
 
 void depth_pass(bool report)
 {
+    constexpr size_t MAX_UNCLOSED_REPORTS = 10;
     struct open_block {
         int character;
         int line;
@@ -428,8 +437,14 @@ void depth_pass(bool report)
     std::vector<open_block> open;
     bool too_deep_reported = false;
     int depth = 0;
+    int errors_before = PARSER_error_count();
     for (size_t i = 0; i < temp_tokenised_script.size(); i++) {
         temp_tokenised_line &line = temp_tokenised_script[i];
+        if (report && PARSER_error_count() - errors_before >= PARSER_MAX_ERRORS_PER_SCRIPT) {
+            PARSER_report_error("TOO MANY ERRORS IN SCRIPT '%s'; NO FURTHER BLOCK ERRORS ARE REPORTED",
+                                error_current_script.c_str());
+            report = false;
+        }
         if (line.block_flags & BLOCK_CLOSES) {
             if (!open.empty() && open.back().character == line.block_character) {
                 open.pop_back();
@@ -456,47 +471,68 @@ void depth_pass(bool report)
         }
     }
     if (!report) return;
+    size_t reported = 0;
     for (const open_block &block : open) {
+        if (reported++ == MAX_UNCLOSED_REPORTS) {
+            PARSER_report_error("%zu MORE BLOCKS ARE NEVER ENDED IN SCRIPT '%s'", open.size() - MAX_UNCLOSED_REPORTS,
+                                error_current_script.c_str());
+            break;
+        }
         PARSER_report_error("'%s' OPENS A BLOCK THAT IS NEVER ENDED%s", command_text(block.line).c_str(),
                             PARSER_where(temp_tokenised_script[(size_t)block.line].source_line).c_str());
     }
 }
 
+// Where each jump goes, in two linear sweeps: one backwards remembering the
+// next line at every depth, one forwards remembering the previous one.
 void jump_pass(bool report)
 {
     int count = (int)temp_tokenised_script.size();
+    if (count == 0) return;
+    constexpr int any_jump = JUMP_TO_NEXT_EQUAL | JUMP_TO_NEXT_LESSER | JUMP_TO_PREVIOUS_EQUAL | JUMP_TO_BEFORE_NEXT_LESSER;
+    int lowest = 0, highest = 0;
+    for (const temp_tokenised_line &line : temp_tokenised_script) {
+        lowest = std::min(lowest, line.depth - 1);
+        highest = std::max(highest, line.depth);
+    }
+    // nearest[d - lowest]: the line of depth d found last in the sweep, or -1.
+    std::vector<int> nearest((size_t)(highest - lowest + 1), -1);
+    std::vector<int> targets((size_t)count, -1);
+    auto at_depth = [&](int depth) -> int & { return nearest[(size_t)(depth - lowest)]; };
+    for (int k = count - 1; k >= 0; k--) {
+        const temp_tokenised_line &line = temp_tokenised_script[(size_t)k];
+        if (line.block_flags & JUMP_TO_NEXT_EQUAL) {
+            targets[(size_t)k] = at_depth(line.depth);
+        } else if (line.block_flags & JUMP_TO_NEXT_LESSER) {
+            targets[(size_t)k] = at_depth(line.depth - 1);
+        } else if (!(line.block_flags & JUMP_TO_PREVIOUS_EQUAL) && (line.block_flags & JUMP_TO_BEFORE_NEXT_LESSER)) {
+            int t = at_depth(line.depth - 1);
+            targets[(size_t)k] = t < 0 ? -1 : t - 1;
+        }
+        at_depth(line.depth) = k;
+    }
+    std::fill(nearest.begin(), nearest.end(), -1);
+    for (int k = 0; k < count; k++) {
+        const temp_tokenised_line &line = temp_tokenised_script[(size_t)k];
+        int flags = line.block_flags;
+        if (!(flags & (JUMP_TO_NEXT_EQUAL | JUMP_TO_NEXT_LESSER)) && (flags & JUMP_TO_PREVIOUS_EQUAL)) {
+            targets[(size_t)k] = at_depth(line.depth);
+        }
+        at_depth(line.depth) = k;
+    }
+
     bool missing_offset_reported = false;
     for (int k = 0; k < count; k++) {
         temp_tokenised_line &line = temp_tokenised_script[(size_t)k];
         int flags = line.block_flags;
-        if (!(flags & (JUMP_TO_NEXT_EQUAL | JUMP_TO_NEXT_LESSER | JUMP_TO_PREVIOUS_EQUAL | JUMP_TO_BEFORE_NEXT_LESSER))) {
-            continue;
-        }
-        int depth = line.depth;
-        int target = -1;
-        const char *failure = nullptr;
-        if (flags & JUMP_TO_NEXT_EQUAL) {
-            for (int t = k + 1; t < count && target < 0; t++) {
-                if (temp_tokenised_script[(size_t)t].depth == depth) target = t;
-            }
-            failure = "COULD NOT FIND MATCHING INDENTATION IN SCRIPT '%s'%s";
-        } else if (flags & JUMP_TO_NEXT_LESSER) {
-            for (int t = k + 1; t < count && target < 0; t++) {
-                if (temp_tokenised_script[(size_t)t].depth == depth - 1) target = t;
-            }
-            failure = "COULD NOT FIND LESSER INDENTATION IN SCRIPT '%s'%s";
-        } else if (flags & JUMP_TO_PREVIOUS_EQUAL) {
-            for (int t = k - 1; t >= 0 && target < 0; t--) {
-                if (temp_tokenised_script[(size_t)t].depth == depth) target = t;
-            }
-            failure = "COULD NOT FIND PREVIOUS MATCHING INDENTATION IN SCRIPT '%s'%s";
-        } else {
-            for (int t = k + 1; t < count && target < 0; t++) {
-                if (temp_tokenised_script[(size_t)t].depth == depth - 1) target = t - 1;
-            }
-            failure = "COULD NOT FIND LESSER INDENTATION IN SCRIPT '%s'%s";
-        }
+        if (!(flags & any_jump)) continue;
+        int target = targets[(size_t)k];
         if (target < 0) {
+            const char *failure = "COULD NOT FIND LESSER INDENTATION IN SCRIPT '%s'%s";
+            if (flags & JUMP_TO_NEXT_EQUAL) failure = "COULD NOT FIND MATCHING INDENTATION IN SCRIPT '%s'%s";
+            else if (!(flags & JUMP_TO_NEXT_LESSER) && (flags & JUMP_TO_PREVIOUS_EQUAL)) {
+                failure = "COULD NOT FIND PREVIOUS MATCHING INDENTATION IN SCRIPT '%s'%s";
+            }
             if (report) {
                 char at[32];
                 snprintf(at, sizeof at, " AT LINE %d", line.source_line);
@@ -566,6 +602,13 @@ bool PARSER_read_script_text(const std::string &text, bool directives_on, bool p
             }
             char c = upper(text[i++]);
             if (punctuation_on && (c == ',' || c == '(' || c == ')')) c = ' ';
+            if (is_control_byte(c)) {
+                // Shown as text so that no message is cut short or looks right when it is not.
+                char shown[8];
+                snprintf(shown, sizeof shown, "\\X%02X", (unsigned char)c);
+                line += shown;
+                continue;
+            }
             line += c;
         }
         start = end + 1;
@@ -716,9 +759,16 @@ int PARSER_find_matching_archetype_for_line(int line)
 void PARSER_process_script()
 {
     temp_tokenised_script.clear();
+    temp_tokenised_script.reserve(parser_script.size());
     int errors_before = PARSER_error_count();
     for (size_t i = 0; i < parser_script.size(); i++) {
-        temp_tokenised_line line;
+        if (PARSER_error_count() - errors_before >= PARSER_MAX_ERRORS_PER_SCRIPT) {
+            PARSER_report_error("TOO MANY ERRORS IN SCRIPT '%s'; THE REST OF IT FROM LINE %d ON IS NOT CHECKED",
+                                error_current_script.c_str(), parser_script[i].source_line);
+            break;
+        }
+        temp_tokenised_script.emplace_back();
+        temp_tokenised_line &line = temp_tokenised_script.back();
         line.source_line = parser_script[i].source_line;
         int archetype = PARSER_find_matching_archetype_for_line((int)i);
         if (archetype >= 0) {
@@ -726,14 +776,13 @@ void PARSER_process_script()
             line.archetype = archetype;
             line.block_flags = form.block_flags;
             line.block_character = form.block_character;
+            line.arguments.resize(parser_script[i].words.size());
             for (size_t k = 0; k < parser_script[i].words.size(); k++) {
                 const syntax_alternate &alternate = form.arguments[k].alternates[(size_t)chosen_alternates[k]];
-                temp_script_data data;
-                encode_word(parser_script[i].words[k], alternate.list, chosen_alternates[k], line.source_line, data);
-                line.arguments.push_back(data);
+                encode_word(parser_script[i].words[k], alternate.list, chosen_alternates[k], line.source_line,
+                            line.arguments[k]);
             }
         }
-        temp_tokenised_script.push_back(line);
     }
     // A line that matched nothing has lost its block marks; the block errors
     // that would follow from that say nothing new.

@@ -128,7 +128,8 @@ void PARSER_output_processed_script_back_as_text(int script_number)
     for (size_t i = 0; i < temp_tokenised_script.size(); i++) {
         const temp_tokenised_line &line = temp_tokenised_script[i];
         fprintf(file, "(%5d) %3d:\t", listing_line_number++, (int)i);
-        for (int d = 0; d < line.depth; d++) fputc('\t', file);
+        // Deeper nesting is an error already reported; its listing stays small.
+        for (int d = 0; d < line.depth && d < PARSER_MAX_OPEN_BLOCKS; d++) fputc('\t', file);
         for (const temp_script_data &argument : line.arguments) fprintf(file, "%s ", listing_text(argument).c_str());
         fputs(" // ", file);
         for (const temp_script_data &argument : line.arguments) {
