@@ -50,7 +50,8 @@ bool pop_subroutine(script_call &c, int &line)
 void push_subroutine(script_call &c, int target)
 {
     if (c.return_depth >= SUBROUTINE_STACK_SIZE) {
-        OUTPUT_message("GOSUB STACK OVERFLOW!");
+        OUTPUT_message_format("GOSUB STACK OVERFLOW! (script '%s', entity %d, line %d: more than %d subroutines deep)",
+                              SCRIPTING_entity_script_name(c.self), c.self, c.line, SUBROUTINE_STACK_SIZE);
         return;
     }
     c.returns[c.return_depth++] = c.line + 1;
