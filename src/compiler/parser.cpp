@@ -702,6 +702,7 @@ void PARSER_reset_everything()
     compiler_word_lists.clear();
     for (const role &r : roles) *r.index = -1;
     command_syntax_archetype_list.clear();
+    PARSER_index_archetypes();
     syntax_parameter_list.clear();
     parser_script.clear();
     aliases_from.clear();
@@ -836,7 +837,7 @@ const compiler_word_list *PARSER_list(int index)
     return &compiler_word_lists[(size_t)index];
 }
 
-int PARSER_find_word(int list, const std::string &word)
+int PARSER_find_word(int list, std::string_view word)
 {
     const compiler_word_list *target = PARSER_list(list);
     if (!target) return -1;
@@ -892,6 +893,7 @@ bool PARSER_parse(const char *language_file)
     bool compiled = false;
     if (load_language(language_file)) {
         compile_scripts();
+        PARSER_flush_listing();
         if (error_count == 0) {
             compiled = PARSER_save_full_script() && PARSER_commit_script_state_map() &&
                        commit_global_parameter_list() && PARSER_save_datatables();

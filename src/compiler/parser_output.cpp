@@ -1,6 +1,8 @@
 // What the compiler produces: the compiled program of all scripts and
 // scriptfile.tsl, the script state map, the processed-script listing and the
 // developers' listings of word lists and archetypes.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "compiler/parser.h"
@@ -20,39 +22,87 @@ std::string state_map_text;
 // Numbers the listed lines over every script of the compile.
 int listing_line_number = 0;
 
-std::string with_alias(const std::string &word, int alias)
+// The listing of every script of the compile, written once at the end (or
+// in parts when it grows large) instead of one formatted write per value.
+std::string listing_buffer;
+std::vector<std::string> listed_scripts; // file names of the scripts in the buffer
+constexpr size_t LISTING_FLUSH_SIZE = 8u << 20;
+
+// Writes a decimal number at p; returns the end.
+char *put_int(char *p, int32_t value)
 {
-    if (alias < 0 || alias >= (int)aliases_from.size()) return word;
-    return "[" + word + "]" + aliases_from[(size_t)alias];
+    char digits[12];
+    uint32_t magnitude = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;
+    int n = 0;
+    do {
+        digits[n++] = (char)('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0) *p++ = '-';
+    while (n > 0) *p++ = digits[--n];
+    return p;
 }
 
-std::string listing_text(const temp_script_data &argument)
+// "%*d": right-aligned in width characters.
+char *put_int_padded(char *p, int32_t value, int width)
 {
-    char number[48];
+    char digits[16];
+    int length = (int)(put_int(digits, value) - digits);
+    for (int i = length; i < width; i++) *p++ = ' ';
+    memcpy(p, digits, (size_t)length);
+    return p + length;
+}
+
+char *put_text(char *p, std::string_view text)
+{
+    memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+char *put_with_alias(char *p, std::string_view word, int alias)
+{
+    if (alias < 0 || alias >= (int)aliases_from.size()) return put_text(p, word);
+    *p++ = '[';
+    p = put_text(p, word);
+    *p++ = ']';
+    return put_text(p, aliases_from[(size_t)alias]);
+}
+
+// The most an argument's listing text can take: its word and two aliases.
+size_t listing_text_bound(const temp_script_data &argument)
+{
+    return argument.text.size() + 2 * (PARSER_MAX_NAME + 2) + 32;
+}
+
+char *put_listing_text(char *p, const temp_script_data &argument)
+{
     if (argument.list >= 0 && argument.list == label_list_index) {
         const compiler_word_list *labels = PARSER_list(label_list_index);
         if (argument.word_index >= 0 && argument.word_index < (int)labels->words.size()) {
-            return labels->words[(size_t)argument.word_index];
+            return put_text(p, labels->words[(size_t)argument.word_index]);
         }
-        return argument.text;
+        return put_text(p, argument.text);
     }
     if (argument.list >= 0 && argument.list == offset_list_index) {
-        snprintf(number, sizeof number, "(ELSE GOTO LINE %d)", argument.value + 1);
-        return number;
+        p = put_text(p, "(ELSE GOTO LINE ");
+        p = put_int(p, (int32_t)((uint32_t)argument.value + 1u));
+        *p++ = ')';
+        return p;
     }
     if (argument.list >= 0 && argument.list == number_list_index) {
         if (argument.first_alias >= 0 && argument.first_alias < (int)aliases_from.size()) {
-            return aliases_from[(size_t)argument.first_alias];
+            return put_text(p, aliases_from[(size_t)argument.first_alias]);
         }
-        snprintf(number, sizeof number, "%d", argument.value);
-        return number;
+        return put_int(p, argument.value);
     }
-    size_t dot = argument.text.find('.');
-    if ((argument.flags & ARG_FLAG_IDENTITY) && dot != std::string::npos) {
-        return with_alias(argument.text.substr(0, dot), argument.first_alias) + "." +
-               with_alias(argument.text.substr(dot + 1), argument.second_alias);
+    std::string_view text = argument.text;
+    size_t dot = text.find('.');
+    if ((argument.flags & ARG_FLAG_IDENTITY) && dot != std::string_view::npos) {
+        p = put_with_alias(p, text.substr(0, dot), argument.first_alias);
+        *p++ = '.';
+        return put_with_alias(p, text.substr(dot + 1), argument.second_alias);
     }
-    return with_alias(argument.text, argument.first_alias);
+    return put_with_alias(p, text, argument.first_alias);
 }
 
 std::string enum_text(const std::string &prefix, const std::string &word, bool replace)
@@ -92,6 +142,9 @@ void PARSER_reset_outputs()
     state_map_started = false;
     state_map_text.clear();
     listing_line_number = 0;
+    listing_buffer.clear();
+    listing_buffer.shrink_to_fit();
+    listed_scripts.clear();
 }
 
 void PARSER_append_temp_script_to_real_script()
@@ -115,30 +168,65 @@ void PARSER_append_temp_script_to_real_script()
 void PARSER_output_processed_script_back_as_text(int script_number)
 {
     const compiler_word_list *scripts = PARSER_list(script_list_index);
-    std::string name = scripts && script_number >= 0 && script_number < (int)scripts->words.size()
-                           ? scripts->words[(size_t)script_number]
-                           : error_current_script;
-    FILE *file = open_working_file("processed_scripts_test.txt", "ab");
-    if (!file) {
-        PARSER_report_warning("CANNOT OUTPUT SCRIPT '%s' TO PROCESSED SCRIPT FILE", error_current_script.c_str());
-        listing_line_number += (int)temp_tokenised_script.size();
-        return;
-    }
-    fprintf(file, "%s\n\n", name.c_str());
+    const std::string &name = scripts && script_number >= 0 && script_number < (int)scripts->words.size()
+                                  ? scripts->words[(size_t)script_number]
+                                  : error_current_script;
+    std::string &out = listing_buffer;
+    listed_scripts.push_back(error_current_script);
+    out += name;
+    out += "\n\n";
+    static const std::string tabs((size_t)PARSER_MAX_OPEN_BLOCKS, '\t');
     for (size_t i = 0; i < temp_tokenised_script.size(); i++) {
         const temp_tokenised_line &line = temp_tokenised_script[i];
-        fprintf(file, "(%5d) %3d:\t", listing_line_number++, (int)i);
+        int depth = std::clamp(line.depth, 0, PARSER_MAX_OPEN_BLOCKS);
+        size_t bound = 40 + (size_t)depth;
+        for (const temp_script_data &argument : line.arguments) bound += listing_text_bound(argument) + 48;
+        size_t at = out.size();
+        out.resize(at + bound);
+        char *start = out.data() + at, *p = start;
+        *p++ = '(';
+        p = put_int_padded(p, listing_line_number++, 5);
+        *p++ = ')';
+        *p++ = ' ';
+        p = put_int_padded(p, (int32_t)i, 3);
+        *p++ = ':';
+        *p++ = '\t';
         // Deeper nesting is an error already reported; its listing stays small.
-        for (int d = 0; d < line.depth && d < PARSER_MAX_OPEN_BLOCKS; d++) fputc('\t', file);
-        for (const temp_script_data &argument : line.arguments) fprintf(file, "%s ", listing_text(argument).c_str());
-        fputs(" // ", file);
+        p = put_text(p, std::string_view(tabs.data(), (size_t)depth));
         for (const temp_script_data &argument : line.arguments) {
-            fprintf(file, "(B%i : T%i : V%i)", argument.flags, argument.type, argument.value);
+            p = put_listing_text(p, argument);
+            *p++ = ' ';
         }
-        fputc('\n', file);
+        p = put_text(p, " // ");
+        for (const temp_script_data &argument : line.arguments) {
+            p = put_text(p, "(B");
+            p = put_int(p, argument.flags);
+            p = put_text(p, " : T");
+            p = put_int(p, argument.type);
+            p = put_text(p, " : V");
+            p = put_int(p, argument.value);
+            *p++ = ')';
+        }
+        *p++ = '\n';
+        out.resize(at + (size_t)(p - start));
     }
-    fputs("\n\n\n", file);
-    fclose(file);
+    out += "\n\n\n";
+    if (out.size() >= LISTING_FLUSH_SIZE) PARSER_flush_listing();
+}
+
+void PARSER_flush_listing()
+{
+    if (listing_buffer.empty()) return;
+    FILE *file = open_working_file("processed_scripts_test.txt", "ab");
+    bool written = file && fwrite(listing_buffer.data(), 1, listing_buffer.size(), file) == listing_buffer.size();
+    if (file) fclose(file);
+    if (!written) {
+        for (const std::string &script : listed_scripts) {
+            PARSER_report_warning("CANNOT OUTPUT SCRIPT '%s' TO PROCESSED SCRIPT FILE", script.c_str());
+        }
+    }
+    listing_buffer.clear();
+    listed_scripts.clear();
 }
 
 void PARSER_record_script_state_labels(const std::string &script_name)
