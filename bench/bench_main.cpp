@@ -469,8 +469,17 @@ void print_table()
 }
 } // namespace
 
-int main()
+// With arguments, only the named parts run (entities, tick, compile,
+// startup), for profiling one of them.
+int main(int argc, char **argv)
 {
+    auto wanted = [&](const char *part) {
+        if (argc < 2) return true;
+        for (int i = 1; i < argc; i++) {
+            if (strcmp(argv[i], part) == 0) return true;
+        }
+        return false;
+    };
     fs::path start = fs::current_path();
     fs::path root = make_project("entities", {});
     for (const char *script : {"startup", "update", "update_rich"}) {
@@ -485,10 +494,10 @@ int main()
     MATH_setup_trig_tables(MATH_DEFAULT_ARCANGLE_SCALAR, MATH_DEFAULT_ANGLE_SCALAR);
     SCRIPTING_setup_data_stores();
 
-    per_entity_benchmarks();
-    full_tick_benchmark();
-    compiler_benchmarks();
-    startup_benchmark();
+    if (wanted("entities")) per_entity_benchmarks();
+    if (wanted("tick")) full_tick_benchmark();
+    if (wanted("compile")) compiler_benchmarks();
+    if (wanted("startup")) startup_benchmark();
 
     fs::current_path(start);
     for (const char *name : {"entities", "compile", "nested"}) {

@@ -12,6 +12,7 @@
 #include "script_runtime/spawning.h"
 #include "geometry/math_stuff.h"
 #include "script_runtime/opcodes.h"
+#include "script_runtime/script_decode.h"
 #include "storage/log.h"
 #include "storage/project_files.h"
 
@@ -39,6 +40,10 @@ int label_target(int32_t label)
 }
 
 int line_target(int32_t line) { return (line >= 0 && line < script_line_count) ? line : -1; }
+
+// Two's-complement arithmetic, as the LET command computes it.
+int32_t wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
+int32_t wrap_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
 
 bool pop_subroutine(script_call &c, int &line)
 {
@@ -168,17 +173,21 @@ int SCRIPTING_interpret_script(int self, int start_line)
     } else {
         line = start_line;
     }
+    SCRIPTING_decode_scripts_if_changed();
+    const decoded_line *code = decoded_lines;
+    const int line_count = script_line_count;
+    const int guard_limit = scripting_interpret_guard_limit;
     int counted = 0;
     for (;;) {
         c.line = line;
-        if ((unsigned)line >= (unsigned)script_line_count) {
+        if ((unsigned)line >= (unsigned)line_count) {
             OUTPUT_message_format("Script '%s' of entity %d tried to run line %d, which does not exist (%d lines). "
                                   "The entity was removed from play.",
                                   SCRIPTING_entity_script_name(self), self, line, script_line_count);
             SCRIPTING_limbo_entity(self);
             return counted;
         }
-        if (++counted > scripting_interpret_guard_limit) {
+        if (++counted > guard_limit) {
             log_guard_trip(c, start_line, counted);
             SCRIPTING_limbo_entity(self);
             return counted;
@@ -188,8 +197,41 @@ int SCRIPTING_interpret_script(int self, int start_line)
         const script_line &L = scr[line];
         c.L = &L;
         c.next = line + 1;
-        int opcode = L.argument_count > 0 ? L.arguments[L.command_index].value : -1;
-        switch (opcode) {
+        const decoded_line &D = code[line];
+        // One dispatch per line: on the line's opcode, or on the specialised
+        // form its LET or IF shape was decoded to (their checks were made then).
+        switch (D.form) {
+        case form::LET_CONSTANT: c.last_value = vars[D.d] = D.a; line++; continue;
+        case form::LET_VARIABLE: c.last_value = vars[D.d] = vars[D.a]; line++; continue;
+        case form::LET_NEGATED_VARIABLE: c.last_value = vars[D.d] = wrap_sub(0, vars[D.a]); line++; continue;
+        case form::LET_ADD_VARIABLE_CONSTANT: c.last_value = vars[D.d] = wrap_add(vars[D.a], D.b); line++; continue;
+        case form::LET_ADD_VARIABLES: c.last_value = vars[D.d] = wrap_add(vars[D.a], vars[D.b]); line++; continue;
+        case form::LET_SUBTRACT_VARIABLE_CONSTANT: c.last_value = vars[D.d] = wrap_sub(vars[D.a], D.b); line++; continue;
+        case form::LET_SUBTRACT_VARIABLES: c.last_value = vars[D.d] = wrap_sub(vars[D.a], vars[D.b]); line++; continue;
+        case form::LET_SUBTRACT_FROM_CONSTANT: c.last_value = vars[D.d] = wrap_sub(D.a, vars[D.b]); line++; continue;
+        case form::LET_OPERATION: {
+            int32_t value = c.last_value;
+            SCRIPTING_let_binary(D.code, (D.operand_modes & 1) ? vars[D.a] : D.a, (D.operand_modes & 2) ? vars[D.b] : D.b,
+                                 value);
+            c.last_value = vars[D.d] = value;
+            line++;
+            continue;
+        }
+        case form::IF_VARIABLE_CONSTANT:
+        case form::IF_VARIABLES: {
+            int32_t a = vars[D.a], b = D.form == form::IF_VARIABLES ? vars[D.b] : D.b;
+            bool truth = (D.code >> ((a > b) - (a < b) + 1)) & 1;
+            c.last_comparison = truth;
+            if (c.condition_depth >= CONDITION_STACK_SIZE) {
+                SCRIPTING_push_condition(c, truth, D.jump);
+                if (c.stop) return counted;
+                line = c.next;
+                continue;
+            }
+            c.conditions[c.condition_depth++] = truth;
+            line = truth ? line + 1 : D.jump;
+            continue;
+        }
         case op::LOOP_START: vars[ev::resume_line] = line; break;
         case op::END_FRAME: return counted;
         case op::GOSUB_LABEL: push_subroutine(c, label_target(SCRIPTING_arg(c, 1))); break;
@@ -255,7 +297,7 @@ int SCRIPTING_interpret_script(int self, int start_line)
                 break;
             }
             c.selections[c.selection_depth++] = SCRIPTING_arg(c, 1);
-            if (opcode == op::SELECT_REMEMBERED && vars[ev::remembered_case_line] != -1) {
+            if (D.form == op::SELECT_REMEMBERED && vars[ev::remembered_case_line] != -1) {
                 c.next = label_target(vars[ev::remembered_case_line]);
             }
             break;
@@ -348,7 +390,7 @@ int SCRIPTING_interpret_script(int self, int start_line)
         case op::TOGGLE_DEBUG_OVERLAY: draw_debug_overlay = !draw_debug_overlay; break;
         case op::STATE_DUMP: SCRIPTING_state_dump(); break;
         case op::RESET_FRAME_COUNTER: frames_so_far = 0; break;
-        // Every other opcode, and 326 onwards, only continues.
+        // Every other opcode, and 326 onwards (decoded as NOTHING), only continues.
         default: break;
         }
         if (c.stop) return counted;

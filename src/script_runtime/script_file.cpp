@@ -16,6 +16,7 @@ script_line *scr = nullptr;
 int32_t *scr_lookup = nullptr;
 int script_count = 0;
 int script_line_count = 0;
+unsigned script_generation = 0;
 std::vector<scripting_state_label_entry> scripting_state_label_entries;
 
 namespace {
@@ -59,6 +60,7 @@ void drop_loaded_scripts()
     scr_lookup = nullptr;
     script_count = 0;
     script_line_count = 0;
+    script_generation++;
 }
 
 // Builds the lines over the loaded argument table (whose size the counts add
@@ -85,6 +87,7 @@ void publish_scripts(const int32_t *counts, const int32_t *indentations, int64_t
     scr_lookup = loaded_lookup.data();
     script_line_count = (int)lines;
     script_count = (int)scripts;
+    script_generation++;
 }
 
 int script_index_of(const char *name)
