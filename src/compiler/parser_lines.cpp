@@ -371,6 +371,9 @@ bool test_word(std::string_view word, int list, word_test &test)
     return test.index >= 0;
 }
 
+// The words archetypes are found by (their command words), numbered.
+PARSER_word_positions key_words;
+
 // What each distinct word of the script being processed was found to be, so
 // that a word is looked up in a list once per script however many lines and
 // archetypes try it. The lists do not change while a script is processed.
@@ -387,15 +390,30 @@ struct word_memo {
         lists = compiler_word_lists.size();
         found.clear();
         numbers.clear();
+        keys.clear();
     }
     int symbol(const std::string &text)
     {
         auto [at, inserted] = symbols.try_emplace(text, (int)numbers.size());
         if (inserted) {
             found.resize(found.size() + lists, UNKNOWN);
+            keys.resize(keys.size() + 3, UNKNOWN);
             numbers.push_back(PARSER_is_number_word(text) ? 1 : 0);
         }
         return at->second;
+    }
+    std::vector<int> keys; // per symbol and "-"/"!" rule: the key word it is, -1 none
+    // The key word (of the archetype index) that the word is under a rule, or -1.
+    int key_of(int symbol, const std::string &text, int strip)
+    {
+        int &key = keys[(size_t)symbol * 3 + (size_t)strip];
+        if (key == UNKNOWN) {
+            bool negated, inverted;
+            std::string_view stripped = stripped_for_class(text, strip, negated, inverted);
+            auto found = key_words.find(stripped);
+            key = found == key_words.end() ? -1 : found->second;
+        }
+        return key;
     }
     // The word's index in the list (after its "-" and "!"), or -1.
     int index_in(int symbol, const std::string &text, int list)
@@ -430,21 +448,14 @@ struct archetype_group {
     struct key_slot {
         int position;
         int strip;
+        std::vector<int> by_key; // key word number -> position in candidates, or -1
+        std::vector<std::vector<int>> candidates;
     };
     std::vector<int> generic;
     std::vector<key_slot> slots;
-    std::unordered_map<std::string, std::vector<int>, PARSER_text_hash, std::equal_to<>> keyed;
 };
 std::vector<archetype_group> archetype_groups; // by argument count
 size_t indexed_archetypes = (size_t)-1;
-
-std::string_view key_text(char *buffer, int position, int strip, std::string_view word)
-{
-    buffer[0] = (char)position;
-    buffer[1] = (char)('0' + strip);
-    memcpy(buffer + 2, word.data(), word.size());
-    return std::string_view(buffer, word.size() + 2);
-}
 
 // The argument whose words find an archetype: every alternate one word of a
 // list of one "-" and "!" rule (not numbers, not variables, which may be
@@ -721,7 +732,8 @@ bool PARSER_read_script_text(const std::string &text, bool directives_on, bool p
         size_t end = newline ? (size_t)((const char *)newline - data) : text.size();
         line_number++;
         // Every byte gives at most four (a control byte is shown as "\XNN").
-        line.resize((end - start) * 4 + 1);
+        size_t room = (end - start) * 4 + 1;
+        if (line.size() < room) line.resize(std::max(room, line.size() * 2));
         char *out = line.data();
         // Comments: "//" to the end of the line; "/*" to the next "*/", which may
         // follow on the same line or on a later one.
@@ -766,9 +778,9 @@ bool PARSER_read_script_text(const std::string &text, bool directives_on, bool p
             }
             *out++ = c;
         }
-        line.resize((size_t)(out - line.data()));
+        size_t length = (size_t)(out - line.data());
         start = end + 1;
-        size_t first = 0, last = line.size();
+        size_t first = 0, last = length;
         while (first < last && is_blank(line[first])) first++;
         while (last > first && is_blank(line[last - 1])) last--;
         if (first == last) continue;
@@ -848,24 +860,52 @@ bool PARSER_number_value(const std::string &word, int32_t &value)
 void PARSER_index_archetypes()
 {
     archetype_groups.clear();
-    char buffer[PARSER_MAX_NAME + 3];
+    key_words.clear();
+    struct keyed {
+        size_t count;
+        int position, strip;
+        std::vector<int> keys;
+    };
+    std::vector<keyed> keys(command_syntax_archetype_list.size());
     for (size_t a = 0; a < command_syntax_archetype_list.size(); a++) {
         const command_syntax_archetype &archetype = command_syntax_archetype_list[a];
-        size_t count = archetype.arguments.size();
-        if (archetype_groups.size() <= count) archetype_groups.resize(count + 1);
-        archetype_group &group = archetype_groups[count];
-        int k = key_argument(archetype);
-        if (k < 0) {
+        keyed &key = keys[a];
+        key.count = archetype.arguments.size();
+        key.position = key_argument(archetype);
+        if (key.position < 0) continue;
+        const std::vector<syntax_alternate> &alternates = archetype.arguments[(size_t)key.position].alternates;
+        key.strip = strip_class(alternates[0].list);
+        for (const syntax_alternate &alternate : alternates) {
+            const std::string &word = PARSER_list(alternate.list)->words[(size_t)alternate.word];
+            auto [at, inserted] = key_words.try_emplace(word, (int)key_words.size());
+            key.keys.push_back(at->second);
+        }
+    }
+    for (size_t a = 0; a < keys.size(); a++) {
+        const keyed &key = keys[a];
+        if (archetype_groups.size() <= key.count) archetype_groups.resize(key.count + 1);
+        archetype_group &group = archetype_groups[key.count];
+        if (key.position < 0) {
             group.generic.push_back((int)a);
             continue;
         }
-        int strip = strip_class(archetype.arguments[(size_t)k].alternates[0].list);
-        bool known_slot = false;
-        for (const archetype_group::key_slot &slot : group.slots) known_slot |= slot.position == k && slot.strip == strip;
-        if (!known_slot) group.slots.push_back({k, strip});
-        for (const syntax_alternate &alternate : archetype.arguments[(size_t)k].alternates) {
-            const std::string &word = PARSER_list(alternate.list)->words[(size_t)alternate.word];
-            std::vector<int> &list = group.keyed[std::string(key_text(buffer, k, strip, word))];
+        archetype_group::key_slot *slot = nullptr;
+        for (archetype_group::key_slot &known : group.slots) {
+            if (known.position == key.position && known.strip == key.strip) slot = &known;
+        }
+        if (!slot) {
+            slot = &group.slots.emplace_back();
+            slot->position = key.position;
+            slot->strip = key.strip;
+            slot->by_key.assign(key_words.size(), -1);
+        }
+        for (int k : key.keys) {
+            int &at = slot->by_key[(size_t)k];
+            if (at < 0) {
+                at = (int)slot->candidates.size();
+                slot->candidates.emplace_back();
+            }
+            std::vector<int> &list = slot->candidates[(size_t)at];
             if (list.empty() || list.back() != (int)a) list.push_back((int)a);
         }
     }
@@ -933,15 +973,12 @@ int PARSER_find_matching_archetype_for_line(int line)
     const archetype_group *group = count < archetype_groups.size() ? &archetype_groups[count] : nullptr;
     if (group) {
         if (!group->generic.empty()) sources.push_back(&group->generic);
-        char buffer[PARSER_MAX_NAME + 3];
         for (const archetype_group::key_slot &slot : group->slots) {
-            const std::string &word = text.words[(size_t)slot.position].text;
-            if (memo.numbers[(size_t)line_symbols[(size_t)slot.position]]) continue;
-            bool negated, inverted;
-            std::string_view stripped = stripped_for_class(word, slot.strip, negated, inverted);
-            if (stripped.size() > PARSER_MAX_NAME) continue;
-            auto found = group->keyed.find(key_text(buffer, slot.position, slot.strip, stripped));
-            if (found != group->keyed.end()) sources.push_back(&found->second);
+            int symbol = line_symbols[(size_t)slot.position];
+            if (memo.numbers[(size_t)symbol]) continue;
+            int key = memo.key_of(symbol, text.words[(size_t)slot.position].text, slot.strip);
+            if (key < 0 || key >= (int)slot.by_key.size() || slot.by_key[(size_t)key] < 0) continue;
+            sources.push_back(&slot.candidates[(size_t)slot.by_key[(size_t)key]]);
         }
     }
     const std::vector<int> *candidates = &none;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 #include "compiler/parser.h"
 #include "compiler/parser_internal.h"
@@ -24,7 +26,31 @@ int listing_line_number = 0;
 
 // The listing of every script of the compile, written once at the end (or
 // in parts when it grows large) instead of one formatted write per value.
-std::string listing_buffer;
+// A growable buffer written through a pointer: no zero fill, no check per character.
+struct text_buffer {
+    std::unique_ptr<char[]> data;
+    size_t size = 0, capacity = 0;
+    // Room for at least more characters; returns where they go.
+    char *reserve(size_t more)
+    {
+        if (size + more > capacity) {
+            size_t grown = std::max(capacity * 2, size + more + 4096);
+            std::unique_ptr<char[]> bigger(new char[grown]);
+            if (size) memcpy(bigger.get(), data.get(), size);
+            data = std::move(bigger);
+            capacity = grown;
+        }
+        return data.get() + size;
+    }
+    void append(std::string_view text) { memcpy(reserve(text.size()), text.data(), text.size()), size += text.size(); }
+    void clear() { size = 0; }
+    void release()
+    {
+        data.reset();
+        size = capacity = 0;
+    }
+};
+text_buffer listing_buffer;
 std::vector<std::string> listed_scripts; // file names of the scripts in the buffer
 constexpr size_t LISTING_FLUSH_SIZE = 8u << 20;
 
@@ -142,8 +168,7 @@ void PARSER_reset_outputs()
     state_map_started = false;
     state_map_text.clear();
     listing_line_number = 0;
-    listing_buffer.clear();
-    listing_buffer.shrink_to_fit();
+    listing_buffer.release();
     listed_scripts.clear();
 }
 
@@ -151,17 +176,19 @@ void PARSER_append_temp_script_to_real_script()
 {
     int32_t first = (int32_t)full_tokenised_script.size();
     script_index_table.push_back(first);
+    full_tokenised_script.reserve(full_tokenised_script.size() + temp_tokenised_script.size());
     for (const temp_tokenised_line &line : temp_tokenised_script) {
-        script_source_line compiled;
+        script_source_line &compiled = full_tokenised_script.emplace_back();
         compiled.indentation = line.depth;
-        for (const temp_script_data &argument : line.arguments) {
-            script_argument stored{argument.type, argument.value, argument.flags};
+        compiled.arguments.resize(line.arguments.size());
+        for (size_t k = 0; k < line.arguments.size(); k++) {
+            const temp_script_data &argument = line.arguments[k];
+            script_argument &stored = compiled.arguments[k];
+            stored = {argument.type, argument.value, argument.flags};
             // Jumps and labels become lines of the whole compiled program.
             bool is_line = argument.list >= 0 && (argument.list == offset_list_index || argument.list == label_list_index);
-            if (is_line) stored.value += first;
-            compiled.arguments.push_back(stored);
+            if (is_line) stored.value = (int32_t)((uint32_t)stored.value + (uint32_t)first);
         }
-        full_tokenised_script.push_back(compiled);
     }
 }
 
@@ -171,19 +198,17 @@ void PARSER_output_processed_script_back_as_text(int script_number)
     const std::string &name = scripts && script_number >= 0 && script_number < (int)scripts->words.size()
                                   ? scripts->words[(size_t)script_number]
                                   : error_current_script;
-    std::string &out = listing_buffer;
+    text_buffer &out = listing_buffer;
     listed_scripts.push_back(error_current_script);
-    out += name;
-    out += "\n\n";
+    out.append(name);
+    out.append("\n\n");
     static const std::string tabs((size_t)PARSER_MAX_OPEN_BLOCKS, '\t');
     for (size_t i = 0; i < temp_tokenised_script.size(); i++) {
         const temp_tokenised_line &line = temp_tokenised_script[i];
         int depth = std::clamp(line.depth, 0, PARSER_MAX_OPEN_BLOCKS);
         size_t bound = 40 + (size_t)depth;
         for (const temp_script_data &argument : line.arguments) bound += listing_text_bound(argument) + 48;
-        size_t at = out.size();
-        out.resize(at + bound);
-        char *start = out.data() + at, *p = start;
+        char *start = out.reserve(bound), *p = start;
         *p++ = '(';
         p = put_int_padded(p, listing_line_number++, 5);
         *p++ = ')';
@@ -208,17 +233,17 @@ void PARSER_output_processed_script_back_as_text(int script_number)
             *p++ = ')';
         }
         *p++ = '\n';
-        out.resize(at + (size_t)(p - start));
+        out.size += (size_t)(p - start);
     }
-    out += "\n\n\n";
-    if (out.size() >= LISTING_FLUSH_SIZE) PARSER_flush_listing();
+    out.append("\n\n\n");
+    if (out.size >= LISTING_FLUSH_SIZE) PARSER_flush_listing();
 }
 
 void PARSER_flush_listing()
 {
-    if (listing_buffer.empty()) return;
+    if (listing_buffer.size == 0) return;
     FILE *file = open_working_file("processed_scripts_test.txt", "ab");
-    bool written = file && fwrite(listing_buffer.data(), 1, listing_buffer.size(), file) == listing_buffer.size();
+    bool written = file && fwrite(listing_buffer.data.get(), 1, listing_buffer.size, file) == listing_buffer.size;
     if (file) fclose(file);
     if (!written) {
         for (const std::string &script : listed_scripts) {

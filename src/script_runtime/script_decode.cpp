@@ -6,11 +6,10 @@
 #include "script_runtime/script_file.h"
 
 const decoded_line *decoded_lines = nullptr;
+unsigned decoded_generation = 0;
 
 namespace {
 std::vector<decoded_line> decoded;
-unsigned decoded_generation = 0;
-bool decoded_once = false;
 bool specialised_forms = true;
 
 struct operand {
@@ -57,6 +56,17 @@ int outcome_mask(int32_t code)
 {
     static const int masks[6] = {1, 3, 2, 6, 4, 5};
     return code >= 0 && code <= 5 ? masks[code] : 0;
+}
+
+// A decoded jump: the line itself, or the line after the last two that
+// reports a jump to no line.
+int32_t jump_to(int32_t line) { return line >= 0 && line < script_line_count ? line : script_line_count + 1; }
+
+// Where "jump to label L" goes: line L + 1 (the end of the scripts for the
+// last line), or nowhere.
+int32_t jump_after_label(int32_t label)
+{
+    return label < -1 || label >= script_line_count ? script_line_count + 1 : label + 1;
 }
 
 bool decode_let(const script_line &line, decoded_line &out)
@@ -113,47 +123,74 @@ bool decode_if(const script_line &line, decoded_line &out)
     out.code = (uint8_t)mask;
     out.a = x.value;
     out.b = y.value;
-    out.jump = target.value >= 0 && target.value < script_line_count ? target.value : -1;
-    if (y.kind == operand::CONSTANT) out.form = form::IF_VARIABLE_CONSTANT;
-    else if (y.kind == operand::VARIABLE) out.form = form::IF_VARIABLES;
+    out.jump = jump_to(target.value);
+    bool else_if = line.arguments[line.command_index].value == op::ELSE_IF;
+    if (y.kind == operand::CONSTANT) out.form = else_if ? form::ELSE_IF_VARIABLE_CONSTANT : form::IF_VARIABLE_CONSTANT;
+    else if (y.kind == operand::VARIABLE) out.form = else_if ? form::ELSE_IF_VARIABLES : form::IF_VARIABLES;
     else return false;
+    return true;
+}
+
+// A jump whose target (argument 1) the file fixes.
+bool decode_jump(const script_line &line, uint16_t jump_form, bool after_label, decoded_line &out)
+{
+    operand target = value_of(line, 1);
+    if (target.kind != operand::CONSTANT) return false;
+    out.form = jump_form;
+    out.jump = after_label ? jump_after_label(target.value) : jump_to(target.value);
     return true;
 }
 
 decoded_line decode(const script_line &line)
 {
     decoded_line out{};
-    out.form = form::NOTHING;
+    out.form = out.opcode = form::NOTHING;
     int opcode = line.argument_count > 0 ? line.arguments[line.command_index].value : -1;
     if (opcode < 0 || opcode >= SCRIPTING_OPCODE_COUNT) return out;
-    out.form = (uint16_t)opcode;
+    out.form = out.opcode = (uint16_t)opcode;
     if (!specialised_forms) return out;
     decoded_line special = out;
     bool done = false;
-    if (opcode == op::LET) done = decode_let(line, special);
-    else if (opcode == op::IF) done = decode_if(line, special);
+    switch (opcode) {
+    case op::LET: done = decode_let(line, special); break;
+    case op::IF:
+    case op::ELSE_IF: done = decode_if(line, special); break;
+    case op::ELSE: done = decode_jump(line, form::ELSE, false, special); break;
+    case op::GOSUB_LABEL: done = decode_jump(line, form::GOSUB, true, special); break;
+    case op::LOOP_START: special.form = form::LOOP_START; done = true; break;
+    case op::END_IF: special.form = form::END_IF; done = true; break;
+    case op::RETURN: special.form = form::RETURN; done = true; break;
+    default: break;
+    }
     return done ? special : out;
 }
 } // namespace
 
-void SCRIPTING_decode_scripts_if_changed()
+void SCRIPTING_decode_scripts()
 {
-    if (decoded_once && decoded_generation == script_generation) return;
-    decoded.resize((size_t)script_line_count);
+    decoded.resize((size_t)script_line_count + 2);
     for (int l = 0; l < script_line_count; l++) decoded[(size_t)l] = decode(scr[l]);
+    // The line after the last reports itself; the one after that reports -1,
+    // as a jump to no line always has.
+    decoded_line past{};
+    past.form = past.opcode = form::PAST_THE_END;
+    past.a = script_line_count;
+    decoded[(size_t)script_line_count] = past;
+    past.form = past.opcode = form::NO_SUCH_LINE;
+    past.a = -1;
+    decoded[(size_t)script_line_count + 1] = past;
     decoded_lines = decoded.data();
     decoded_generation = script_generation;
-    decoded_once = true;
 }
 
 decoded_line SCRIPTING_decode_line(int line)
 {
-    if (line < 0 || line >= script_line_count) return decoded_line{form::NOTHING, 0, 0, 0, 0, 0, 0};
+    if (line < 0 || line >= script_line_count) return decoded_line{form::NOTHING, form::NOTHING, 0, 0, 0, 0, 0, 0};
     return decode(scr[line]);
 }
 
 void SCRIPTING_set_specialised_forms(bool on)
 {
     specialised_forms = on;
-    decoded_once = false;
+    decoded_lines = nullptr;
 }

@@ -11,12 +11,22 @@
 #include <cstdint>
 
 #include "script_runtime/opcodes.h"
+#include "script_runtime/script_file.h"
 
 // Dispatch values beyond the opcodes: the specialised forms. A line whose
 // opcode does nothing (none, unknown, 326 onwards) decodes to NOTHING.
 namespace form {
 enum : uint16_t {
     NOTHING = SCRIPTING_OPCODE_COUNT + 4,
+    // The two lines after the last: running past the end, and a jump that
+    // named no line; both end the call with the message for a missing line.
+    PAST_THE_END,
+    NO_SUCH_LINE,
+    LOOP_START,
+    END_IF,
+    ELSE,                  // current condition true: continue at jump
+    GOSUB,                 // to jump, returning to the next line
+    RETURN,
     LET_CONSTANT,          // v[d] = k
     LET_VARIABLE,          // v[d] = v[a]
     LET_NEGATED_VARIABLE,  // v[d] = -v[a]
@@ -28,6 +38,8 @@ enum : uint16_t {
     LET_OPERATION,         // v[d] = x op y, operands as decoded, op through the general table
     IF_VARIABLE_CONSTANT,  // compare v[a] with k by code, push, jump when false
     IF_VARIABLES,          // compare v[a] with v[b]
+    ELSE_IF_VARIABLE_CONSTANT, // as ELSE when the current condition holds, else as IF on that level
+    ELSE_IF_VARIABLES,
     END_OF_FORMS
 };
 } // namespace form
@@ -38,18 +50,24 @@ enum : uint16_t {
 // condition is false (as the file gives it; the interpreter checks lines).
 struct decoded_line {
     uint16_t form;
+    uint16_t opcode;       // what the line's command is (NOTHING for none): the general path
     uint8_t code;
     uint8_t operand_modes; // LET_OPERATION: bit 0 a is a variable, bit 1 b is a variable
     int32_t d;
     int32_t a;
     int32_t b;
-    int32_t jump;
+    int32_t jump;          // a line, or one of the two lines after the last
 };
 
-// The decoded lines, script_line_count of them; rebuilt when the loaded
-// scripts change (the interpreter asks before it runs).
+// The decoded lines: script_line_count of them and the two after the last;
+// rebuilt when the loaded scripts change (the interpreter asks before it runs).
 extern const decoded_line *decoded_lines;
-void SCRIPTING_decode_scripts_if_changed();
+extern unsigned decoded_generation; // the script_generation decoded_lines were made from
+void SCRIPTING_decode_scripts();
+inline void SCRIPTING_decode_scripts_if_changed()
+{
+    if (!decoded_lines || decoded_generation != script_generation) SCRIPTING_decode_scripts();
+}
 // Decodes one line as the interpreter would; for tests that compare forms.
 decoded_line SCRIPTING_decode_line(int line);
 // Turns the specialised forms off (every line runs its opcode's general

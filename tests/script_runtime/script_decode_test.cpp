@@ -118,7 +118,11 @@ script_source_line random_line(std::mt19937 &random, int line_count)
     } else if (shape == 9) {
         line.arguments = {{ARG_KIND_COMMAND, random() % 2 ? op::END_IF : op::ELSE, 0}, target()};
     } else if (shape == 10) {
-        line.arguments = {{ARG_KIND_COMMAND, op::SET_FLAG, 0}, {-9, (int32_t)(random() % 3), 0}, value()};
+        int kind = (int)(random() % 4);
+        if (kind == 0) line.arguments = {{ARG_KIND_COMMAND, op::SET_FLAG, 0}, {-9, (int32_t)(random() % 3), 0}, value()};
+        else if (kind == 1) line.arguments = {{ARG_KIND_COMMAND, op::GOSUB_LABEL, 0}, target()};
+        else if (kind == 2) line.arguments = {{ARG_KIND_COMMAND, op::RETURN, 0}};
+        else line.arguments = {{ARG_KIND_COMMAND, op::LOOP_START, 0}};
     } else {
         line.arguments = {{ARG_KIND_COMMAND, op::END_FRAME, 0}};
     }
@@ -280,10 +284,12 @@ TEST(ScriptDecode, LinesTheFileFixesDecodeToSpecialisedFormsAndOthersKeepTheirOp
                  {2, form::LET_SUBTRACT_FROM_CONSTANT}, {3, form::LET_OPERATION},
                  {4, op::LET},                    {5, op::LET},
                  {6, form::LET_NEGATED_VARIABLE}, {7, form::IF_VARIABLE_CONSTANT},
-                 {8, op::IF},                     {9, op::END_IF},
+                 {8, op::IF},                     {9, form::END_IF},
                  {10, form::NOTHING}};
     for (const auto &c : cases) EXPECT_EQ(SCRIPTING_decode_line(c.line).form, c.form) << "line " << c.line;
     EXPECT_EQ(SCRIPTING_decode_line(7).jump, 9);
+    EXPECT_EQ(SCRIPTING_decode_line(8).opcode, op::IF);
+    EXPECT_EQ(SCRIPTING_decode_line(9).opcode, op::END_IF);
     EXPECT_EQ(SCRIPTING_decode_line(-1).form, form::NOTHING);
     SCRIPTING_destroy_all_scripts();
 }
