@@ -118,6 +118,9 @@ function setup(variant, n)
     for i = 1, n do
         entities[i] = start_values(i - 1)
     end
+    -- The old entities' garbage is collected now, not inside a timed run
+    -- (the update itself allocates nothing).
+    collectgarbage("collect")
 end
 
 function run(ticks)

@@ -79,7 +79,7 @@ void report(bool error, const std::string &text)
 const std::string &word_at(int line, size_t k)
 {
     static const std::string none;
-    const std::vector<script_word> &words = parser_script[(size_t)line].words;
+    const auto &words = parser_script[(size_t)line].words;
     return k < words.size() ? words[k].text : none;
 }
 
@@ -825,10 +825,24 @@ void PARSER_clear_word_list(int list)
 int PARSER_find_word_list_name(const char *name)
 {
     if (!name) return -1;
-    for (size_t i = 0; i < compiler_word_lists.size(); i++) {
-        if (compiler_word_lists[i].name == name) return (int)i;
+    // Lists are named right after they are made and never renamed: the
+    // index of names is rebuilt whenever the number of lists has changed.
+    static PARSER_word_positions first_of_name;
+    static size_t indexed_lists = (size_t)-1;
+    if (indexed_lists != compiler_word_lists.size()) {
+        first_of_name.clear();
+        for (size_t i = 0; i < compiler_word_lists.size(); i++) first_of_name.emplace(compiler_word_lists[i].name, (int)i);
+        indexed_lists = compiler_word_lists.size();
     }
-    return -1;
+    auto found = first_of_name.find(std::string_view(name));
+    if (found != first_of_name.end() && compiler_word_lists[(size_t)found->second].name == name) return found->second;
+    {
+        // Not in the index (or named after it was made): look the slow way.
+        for (size_t i = 0; i < compiler_word_lists.size(); i++) {
+            if (compiler_word_lists[i].name == name) return (int)i;
+        }
+        return -1;
+    }
 }
 
 const compiler_word_list *PARSER_list(int index)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,7 +38,13 @@ constexpr int JUMP_TO_BEFORE_NEXT_LESSER = 32; // "^": as "?", but execution res
 // Hashing that lets a std::string_view look up a std::string key.
 struct PARSER_text_hash {
     using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    // FNV-1a: words are short, and this is quicker on them than the library's hash.
+    size_t operator()(std::string_view text) const
+    {
+        uint64_t hash = 14695981039346656037ull;
+        for (char c : text) hash = (hash ^ (unsigned char)c) * 1099511628211ull;
+        return (size_t)hash;
+    }
 };
 using PARSER_word_positions = std::unordered_map<std::string, int, PARSER_text_hash, std::equal_to<>>;
 
@@ -97,8 +104,14 @@ struct script_word {
     int second_alias = -1;
 };
 
+// The text of one script and its tokenised lines are made and dropped
+// together: their per-line arrays come from two arenas released as a whole
+// when the next script is read or processed.
+std::pmr::memory_resource *PARSER_text_arena();
+std::pmr::memory_resource *PARSER_line_arena();
+
 struct script_text_line {
-    std::vector<script_word> words;
+    std::pmr::vector<script_word> words{PARSER_text_arena()};
     int source_line = 0; // 1-based line in the file
 };
 
@@ -148,17 +161,21 @@ struct temp_script_data {
     int second_word_index = -1;
     int first_alias = -1;
     int second_alias = -1;
-    std::string text; // the word as written (after aliases), for the listing
+    int text_word = -1; // the word it was written as (after aliases) in its text line; -1 for added jumps
 };
 
 struct temp_tokenised_line {
-    std::vector<temp_script_data> arguments;
+    std::pmr::vector<temp_script_data> arguments{PARSER_line_arena()};
     int depth = 0;
     int block_character = 0;
     int block_flags = 0;
     int archetype = -1;
     int source_line = 0;
+    int text_line = -1; // its line of parser_script
 };
+
+// The word an argument was written as, or "" for a jump the compiler added.
+std::string_view PARSER_argument_text(const temp_tokenised_line &line, const temp_script_data &argument);
 
 extern std::vector<temp_tokenised_line> temp_tokenised_script;
 

@@ -18,6 +18,13 @@ std::vector<std::string> aliases_to;
 std::vector<temp_tokenised_line> temp_tokenised_script;
 
 namespace {
+std::pmr::monotonic_buffer_resource text_arena, line_arena;
+} // namespace
+
+std::pmr::memory_resource *PARSER_text_arena() { return &text_arena; }
+std::pmr::memory_resource *PARSER_line_arena() { return &line_arena; }
+
+namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Bytes that no word may hold: control characters other than the blanks.
@@ -520,7 +527,6 @@ void encode_word(const script_word &word, int symbol, int list, int alternate, i
 {
     data.alternate = alternate;
     data.list = list;
-    data.text = word.text;
     data.first_alias = word.first_alias;
     data.second_alias = word.second_alias;
     const compiler_word_list *target = PARSER_list(list);
@@ -572,9 +578,9 @@ std::string command_text(int line)
 {
     const temp_tokenised_line &t = temp_tokenised_script[(size_t)line];
     for (const temp_script_data &argument : t.arguments) {
-        if (is_command_list(argument.list)) return argument.text;
+        if (is_command_list(argument.list)) return std::string(PARSER_argument_text(t, argument));
     }
-    return t.arguments.empty() ? std::string("?") : t.arguments[0].text;
+    return t.arguments.empty() ? std::string("?") : std::string(PARSER_argument_text(t, t.arguments[0]));
 }
 
 void depth_pass(bool report)
@@ -702,17 +708,24 @@ void jump_pass(bool report)
         jump.type = PARSER_list(offset_list_index)->list_value;
         jump.value = target;
         jump.word_index = target;
-        jump.text = std::to_string(target);
         line.arguments.push_back(jump);
     }
 }
 } // namespace
+
+std::string_view PARSER_argument_text(const temp_tokenised_line &line, const temp_script_data &argument)
+{
+    if (line.text_line < 0 || line.text_line >= (int)parser_script.size() || argument.text_word < 0) return "";
+    const auto &words = parser_script[(size_t)line.text_line].words;
+    return argument.text_word < (int)words.size() ? std::string_view(words[(size_t)argument.text_word].text) : "";
+}
 
 // ------------------------------------------------------------------ reading
 
 bool PARSER_read_script_text(const std::string &text, bool directives_on, bool punctuation_on)
 {
     parser_script.clear();
+    text_arena.release();
     parser_script.reserve((size_t)std::count(text.begin(), text.end(), '\n') + 1);
     // What each byte becomes in a line: upper case, punctuation as a space.
     static char mapped[256];
@@ -1017,6 +1030,7 @@ int PARSER_find_matching_archetype_for_line(int line)
 void PARSER_process_script()
 {
     temp_tokenised_script.clear();
+    line_arena.release();
     temp_tokenised_script.reserve(parser_script.size());
     memo.reset();
     memo.held = true;
@@ -1030,6 +1044,7 @@ void PARSER_process_script()
         temp_tokenised_script.emplace_back();
         temp_tokenised_line &line = temp_tokenised_script.back();
         line.source_line = parser_script[i].source_line;
+        line.text_line = (int)i;
         int archetype = PARSER_find_matching_archetype_for_line((int)i);
         if (archetype >= 0) {
             const command_syntax_archetype &form = command_syntax_archetype_list[(size_t)archetype];
@@ -1041,6 +1056,7 @@ void PARSER_process_script()
                 const syntax_alternate &alternate = form.arguments[k].alternates[(size_t)chosen_alternates[k]];
                 encode_word(parser_script[i].words[k], line_symbols[k], alternate.list, chosen_alternates[k],
                             line.source_line, line.arguments[k]);
+                line.arguments[k].text_word = (int)k;
             }
         }
     }

@@ -52,21 +52,44 @@ struct text_buffer {
 };
 text_buffer listing_buffer;
 std::vector<std::string> listed_scripts; // file names of the scripts in the buffer
+bool listing_failed = false;
 constexpr size_t LISTING_FLUSH_SIZE = 8u << 20;
 
-// Writes a decimal number at p; returns the end.
+// Writes a decimal number at p, two digits at a time; returns the end.
 char *put_int(char *p, int32_t value)
 {
-    char digits[12];
+    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                "8081828384858687888990919293949596979899";
     uint32_t magnitude = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;
-    int n = 0;
-    do {
-        digits[n++] = (char)('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
     if (value < 0) *p++ = '-';
-    while (n > 0) *p++ = digits[--n];
-    return p;
+    // Most numbers of a listing are flags, kinds and small values.
+    if (magnitude < 10) {
+        *p++ = (char)('0' + magnitude);
+        return p;
+    }
+    if (magnitude < 100) {
+        p[0] = pairs[2 * magnitude];
+        p[1] = pairs[2 * magnitude + 1];
+        return p + 2;
+    }
+    char digits[10];
+    char *q = digits + 10;
+    while (magnitude >= 100) {
+        uint32_t pair = magnitude % 100;
+        magnitude /= 100;
+        q -= 2;
+        memcpy(q, pairs + 2 * pair, 2);
+    }
+    if (magnitude >= 10) {
+        q -= 2;
+        memcpy(q, pairs + 2 * magnitude, 2);
+    } else {
+        *--q = (char)('0' + magnitude);
+    }
+    size_t length = (size_t)(digits + 10 - q);
+    memcpy(p, q, length);
+    return p + length;
 }
 
 // "%*d": right-aligned in width characters.
@@ -81,7 +104,12 @@ char *put_int_padded(char *p, int32_t value, int width)
 
 char *put_text(char *p, std::string_view text)
 {
-    memcpy(p, text.data(), text.size());
+    // Mostly short words: a plain loop beats a call.
+    if (text.size() > 32) {
+        memcpy(p, text.data(), text.size());
+        return p + text.size();
+    }
+    for (size_t i = 0; i < text.size(); i++) p[i] = text[i];
     return p + text.size();
 }
 
@@ -95,19 +123,16 @@ char *put_with_alias(char *p, std::string_view word, int alias)
 }
 
 // The most an argument's listing text can take: its word and two aliases.
-size_t listing_text_bound(const temp_script_data &argument)
-{
-    return argument.text.size() + 2 * (PARSER_MAX_NAME + 2) + 32;
-}
+size_t listing_text_bound(std::string_view text) { return text.size() + 2 * (PARSER_MAX_NAME + 2) + 32; }
 
-char *put_listing_text(char *p, const temp_script_data &argument)
+char *put_listing_text(char *p, const temp_script_data &argument, std::string_view text)
 {
     if (argument.list >= 0 && argument.list == label_list_index) {
         const compiler_word_list *labels = PARSER_list(label_list_index);
         if (argument.word_index >= 0 && argument.word_index < (int)labels->words.size()) {
             return put_text(p, labels->words[(size_t)argument.word_index]);
         }
-        return put_text(p, argument.text);
+        return put_text(p, text);
     }
     if (argument.list >= 0 && argument.list == offset_list_index) {
         p = put_text(p, "(ELSE GOTO LINE ");
@@ -121,7 +146,6 @@ char *put_listing_text(char *p, const temp_script_data &argument)
         }
         return put_int(p, argument.value);
     }
-    std::string_view text = argument.text;
     size_t dot = text.find('.');
     if ((argument.flags & ARG_FLAG_IDENTITY) && dot != std::string_view::npos) {
         p = put_with_alias(p, text.substr(0, dot), argument.first_alias);
@@ -150,7 +174,7 @@ const compiler_word_list *listed_list(int line)
 
 std::string option_word(int line, size_t k)
 {
-    const std::vector<script_word> &words = parser_script[(size_t)line].words;
+    const auto &words = parser_script[(size_t)line].words;
     return k < words.size() ? words[k].text : std::string();
 }
 
@@ -170,6 +194,7 @@ void PARSER_reset_outputs()
     listing_line_number = 0;
     listing_buffer.release();
     listed_scripts.clear();
+    listing_failed = false;
 }
 
 void PARSER_append_temp_script_to_real_script()
@@ -199,15 +224,26 @@ void PARSER_output_processed_script_back_as_text(int script_number)
                                   ? scripts->words[(size_t)script_number]
                                   : error_current_script;
     text_buffer &out = listing_buffer;
+    if (listing_failed) {
+        // The file could not be written: say so for this script too, and list nothing more.
+        PARSER_report_warning("CANNOT OUTPUT SCRIPT '%s' TO PROCESSED SCRIPT FILE", error_current_script.c_str());
+        listing_line_number += (int)temp_tokenised_script.size();
+        return;
+    }
     listed_scripts.push_back(error_current_script);
     out.append(name);
     out.append("\n\n");
     static const std::string tabs((size_t)PARSER_MAX_OPEN_BLOCKS, '\t');
     for (size_t i = 0; i < temp_tokenised_script.size(); i++) {
         const temp_tokenised_line &line = temp_tokenised_script[i];
-        int depth = std::clamp(line.depth, 0, PARSER_MAX_OPEN_BLOCKS);
-        size_t bound = 40 + (size_t)depth;
-        for (const temp_script_data &argument : line.arguments) bound += listing_text_bound(argument) + 48;
+        // Deeper nesting than a script may have is an error already reported:
+        // such a line shows its depth as a number rather than in tabs.
+        int depth = std::max(line.depth, 0);
+        bool too_deep = depth > PARSER_MAX_OPEN_BLOCKS;
+        size_t bound = 64 + (too_deep ? 0 : (size_t)depth);
+        for (const temp_script_data &argument : line.arguments) {
+            bound += listing_text_bound(PARSER_argument_text(line, argument)) + 48;
+        }
         char *start = out.reserve(bound), *p = start;
         *p++ = '(';
         p = put_int_padded(p, listing_line_number++, 5);
@@ -216,10 +252,15 @@ void PARSER_output_processed_script_back_as_text(int script_number)
         p = put_int_padded(p, (int32_t)i, 3);
         *p++ = ':';
         *p++ = '\t';
-        // Deeper nesting is an error already reported; its listing stays small.
-        p = put_text(p, std::string_view(tabs.data(), (size_t)depth));
+        if (too_deep) {
+            p = put_text(p, "(DEPTH ");
+            p = put_int(p, depth);
+            p = put_text(p, ") ");
+        } else {
+            p = put_text(p, std::string_view(tabs.data(), (size_t)depth));
+        }
         for (const temp_script_data &argument : line.arguments) {
-            p = put_listing_text(p, argument);
+            p = put_listing_text(p, argument, PARSER_argument_text(line, argument));
             *p++ = ' ';
         }
         p = put_text(p, " // ");
@@ -234,6 +275,14 @@ void PARSER_output_processed_script_back_as_text(int script_number)
         }
         *p++ = '\n';
         out.size += (size_t)(p - start);
+        if (out.size >= LISTING_FLUSH_SIZE) {
+            PARSER_flush_listing();
+            if (listing_failed) {
+                listing_line_number += (int)(temp_tokenised_script.size() - i - 1);
+                return;
+            }
+            listed_scripts.push_back(error_current_script);
+        }
     }
     out.append("\n\n\n");
     if (out.size >= LISTING_FLUSH_SIZE) PARSER_flush_listing();
@@ -249,6 +298,7 @@ void PARSER_flush_listing()
         for (const std::string &script : listed_scripts) {
             PARSER_report_warning("CANNOT OUTPUT SCRIPT '%s' TO PROCESSED SCRIPT FILE", script.c_str());
         }
+        listing_failed = true;
     }
     listing_buffer.clear();
     listed_scripts.clear();
