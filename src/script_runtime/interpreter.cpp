@@ -235,6 +235,21 @@ int SCRIPTING_interpret_script(int self, int start_line)
                 if (c.return_depth <= 0) goto general;
                 line = c.returns[--c.return_depth];
                 continue;
+            case form::NEXT: {
+                if (c.loop_depth > 0 && c.loops[c.loop_depth - 1].step != 0) {
+                    counted_loop_level &level = c.loops[c.loop_depth - 1];
+                    int32_t &counter = entity[level.entity][level.variable];
+                    if ((level.step > 0 && counter >= level.stored_end) || (level.step < 0 && counter <= level.stored_end)) {
+                        c.loop_depth--;
+                    } else {
+                        counter = wrap_add(counter, level.step);
+                        line = level.first_body_line;
+                        continue;
+                    }
+                }
+                line++;
+                continue;
+            }
             case form::LET_CONSTANT: c.last_value = vars[D.d] = D.a; line++; continue;
             case form::LET_VARIABLE: c.last_value = vars[D.d] = vars[D.a]; line++; continue;
             case form::LET_NEGATED_VARIABLE: c.last_value = vars[D.d] = wrap_sub(0, vars[D.a]); line++; continue;

@@ -160,6 +160,7 @@ decoded_line decode(const script_line &line)
     case op::LOOP_START: special.form = form::LOOP_START; done = true; break;
     case op::END_IF: special.form = form::END_IF; done = true; break;
     case op::RETURN: special.form = form::RETURN; done = true; break;
+    case op::NEXT: special.form = form::NEXT; done = true; break;
     default: break;
     }
     return done ? special : out;

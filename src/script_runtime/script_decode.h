@@ -27,6 +27,7 @@ enum : uint16_t {
     ELSE,                  // current condition true: continue at jump
     GOSUB,                 // to jump, returning to the next line
     RETURN,
+    NEXT,                  // the counted loop's step, as the NEXT command takes it
     LET_CONSTANT,          // v[d] = k
     LET_VARIABLE,          // v[d] = v[a]
     LET_NEGATED_VARIABLE,  // v[d] = -v[a]

@@ -118,11 +118,24 @@ script_source_line random_line(std::mt19937 &random, int line_count)
     } else if (shape == 9) {
         line.arguments = {{ARG_KIND_COMMAND, random() % 2 ? op::END_IF : op::ELSE, 0}, target()};
     } else if (shape == 10) {
-        int kind = (int)(random() % 4);
+        int kind = (int)(random() % 6);
         if (kind == 0) line.arguments = {{ARG_KIND_COMMAND, op::SET_FLAG, 0}, {-9, (int32_t)(random() % 3), 0}, value()};
         else if (kind == 1) line.arguments = {{ARG_KIND_COMMAND, op::GOSUB_LABEL, 0}, target()};
         else if (kind == 2) line.arguments = {{ARG_KIND_COMMAND, op::RETURN, 0}};
-        else line.arguments = {{ARG_KIND_COMMAND, op::LOOP_START, 0}};
+        else if (kind == 3) line.arguments = {{ARG_KIND_COMMAND, op::LOOP_START, 0}};
+        else if (kind == 4) {
+            // Short loops, so that a wrong count shows before the guard stops the script.
+            auto small = [&] {
+                return random() % 4 ? script_argument{ASSEMBLER_CONSTANT_KIND, (int32_t)(random() % 5), 0} : value();
+            };
+            line.arguments = {{ARG_KIND_COMMAND, op::FOR, 0}, {ARG_KIND_VARIABLE, 150 + (int32_t)(random() % 3), 0},
+                              {-10, 1, 0}, small(), {-10, 2, 0}, small()};
+            if (random() % 2) line.arguments.push_back({ASSEMBLER_CONSTANT_KIND, (int32_t)(random() % 5) - 2, 0});
+            line.indentation = (int32_t)(random() % 2);
+        } else {
+            line.arguments = {{ARG_KIND_COMMAND, op::NEXT, 0}};
+            line.indentation = (int32_t)(random() % 2);
+        }
     } else {
         line.arguments = {{ARG_KIND_COMMAND, op::END_FRAME, 0}};
     }
@@ -202,7 +215,27 @@ TEST(ScriptDecode, RandomLinesRunAlikeDecodedAndThroughTheGeneralPaths)
         scripts.first_lines = {0};
         int count = 4 + (int)(random() % 24);
         scripts.lines.push_back({{{ARG_KIND_COMMAND, op::LOOP_START, 0}}, 0});
-        for (int l = 1; l < count - 1; l++) scripts.lines.push_back(random_line(random, count));
+        while ((int)scripts.lines.size() < count - 1) {
+            if (random() % 5 == 0) {
+                // A counted loop of a few passes around a few lines.
+                int32_t from = (int32_t)(random() % 4), to = (int32_t)(random() % 4);
+                scripts.lines.push_back({{{ARG_KIND_COMMAND, op::FOR, 0},
+                                          {ARG_KIND_VARIABLE, 150 + (int32_t)(random() % 3), 0},
+                                          {-10, 1, 0},
+                                          {ASSEMBLER_CONSTANT_KIND, from, 0},
+                                          {-10, 2, 0},
+                                          {ASSEMBLER_CONSTANT_KIND, to, 0}},
+                                         0});
+                for (int body = (int)(random() % 3); body > 0; body--) {
+                    script_source_line inner = random_line(random, count);
+                    inner.indentation = 1;
+                    scripts.lines.push_back(inner);
+                }
+                scripts.lines.push_back({{{ARG_KIND_COMMAND, op::NEXT, 0}}, 0});
+            } else {
+                scripts.lines.push_back(random_line(random, count));
+            }
+        }
         scripts.lines.push_back({{{ARG_KIND_COMMAND, op::END_FRAME, 0}}, 0});
         world general = run_random(scripts, false, round);
         world decoded = run_random(scripts, true, round);
