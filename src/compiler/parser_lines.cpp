@@ -10,16 +10,17 @@
 #include "storage/file_stuff.h"
 #include "storage/project_files.h"
 
+namespace {
+// Made before (so destroyed after) the tables whose lines they hold.
+std::pmr::monotonic_buffer_resource text_arena, line_arena;
+} // namespace
+
 std::vector<command_syntax_archetype> command_syntax_archetype_list;
 std::vector<syntax_parameter> syntax_parameter_list;
 std::vector<script_text_line> parser_script;
 alias_name_list aliases_from;
 std::vector<std::string> aliases_to;
 std::vector<temp_tokenised_line> temp_tokenised_script;
-
-namespace {
-std::pmr::monotonic_buffer_resource text_arena, line_arena;
-} // namespace
 
 std::pmr::memory_resource *PARSER_text_arena() { return &text_arena; }
 std::pmr::memory_resource *PARSER_line_arena() { return &line_arena; }
