@@ -13,6 +13,7 @@
 #include "script_runtime/windows.h"
 #include "geometry/math_stuff.h"
 #include "script_runtime/opcodes.h"
+#include "script_runtime/script_decode.h"
 #include "storage/log.h"
 #include "storage/project_files.h"
 
@@ -41,6 +42,10 @@ int label_target(int32_t label)
 
 int line_target(int32_t line) { return (line >= 0 && line < script_line_count) ? line : -1; }
 
+// Two's-complement arithmetic, as the LET command computes it.
+int32_t wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
+int32_t wrap_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
+
 bool pop_subroutine(script_call &c, int &line)
 {
     if (c.return_depth <= 0) return false;
@@ -51,7 +56,8 @@ bool pop_subroutine(script_call &c, int &line)
 void push_subroutine(script_call &c, int target)
 {
     if (c.return_depth >= SUBROUTINE_STACK_SIZE) {
-        OUTPUT_message("GOSUB STACK OVERFLOW!");
+        OUTPUT_message_format("GOSUB STACK OVERFLOW! (script '%s', entity %d, line %d: more than %d subroutines deep)",
+                              SCRIPTING_entity_script_name(c.self), c.self, c.line, SUBROUTINE_STACK_SIZE);
         return;
     }
     c.returns[c.return_depth++] = c.line + 1;
@@ -119,6 +125,15 @@ bool current_condition(const script_call &c)
     return c.condition_depth > 0 && c.conditions[c.condition_depth - 1];
 }
 
+// A script asked for a line that does not exist: the entity leaves play.
+void report_missing_line(const script_call &c, int line)
+{
+    OUTPUT_message_format("Script '%s' of entity %d tried to run line %d, which does not exist (%d lines). "
+                          "The entity was removed from play.",
+                          SCRIPTING_entity_script_name(c.self), c.self, line, script_line_count);
+    SCRIPTING_limbo_entity(c.self);
+}
+
 void log_guard_trip(const script_call &c, int start_line, int counted)
 {
     char text[512];
@@ -168,28 +183,134 @@ int SCRIPTING_interpret_script(int self, int start_line)
     } else {
         line = start_line;
     }
+    SCRIPTING_decode_scripts_if_changed();
+    const decoded_line *code = decoded_lines;
+    int line_count = script_line_count;
+    const int guard_limit = scripting_interpret_guard_limit;
+    if ((unsigned)line >= (unsigned)line_count) {
+        report_missing_line(c, line);
+        return 0;
+    }
+    // The guard counts down the lines it still allows; the lines run so far
+    // are guard_limit - remaining.
+    int remaining = guard_limit;
     int counted = 0;
     for (;;) {
-        c.line = line;
-        if ((unsigned)line >= (unsigned)script_line_count) {
-            OUTPUT_message_format("Script '%s' of entity %d tried to run line %d, which does not exist (%d lines). "
-                                  "The entity was removed from play.",
-                                  SCRIPTING_entity_script_name(self), self, line, script_line_count);
-            SCRIPTING_limbo_entity(self);
-            return counted;
-        }
-        if (++counted > scripting_interpret_guard_limit) {
+        if (--remaining < 0) {
+            if (line >= line_count) {
+                // The line after the last: it was never to run (as before, a missing line is no line run).
+                report_missing_line(c, code[line].a);
+                return guard_limit;
+            }
+            counted = guard_limit + 1;
+            c.line = line;
+            scripting_kill_source_entity = self;
+            scripting_kill_source_line = line;
             log_guard_trip(c, start_line, counted);
             SCRIPTING_limbo_entity(self);
             return counted;
         }
+        const decoded_line &D = code[line];
+        // One dispatch per line: a specialised form (the common LET, IF and
+        // flow shapes, their checks made when the scripts were loaded) runs
+        // here; any other line runs its command below.
+        if (D.form >= form::NOTHING) {
+            switch (D.form) {
+            case form::NOTHING: line++; continue;
+            case form::PAST_THE_END:
+            case form::NO_SUCH_LINE: report_missing_line(c, D.a); return guard_limit - remaining - 1;
+            case form::LOOP_START: vars[ev::resume_line] = line++; continue;
+            case form::END_IF:
+                if (c.condition_depth > 0) c.condition_depth--;
+                line++;
+                continue;
+            case form::ELSE:
+                line = (c.condition_depth > 0 && c.conditions[c.condition_depth - 1]) ? D.jump : line + 1;
+                continue;
+            case form::GOSUB:
+                if (c.return_depth >= SUBROUTINE_STACK_SIZE) goto general;
+                c.returns[c.return_depth++] = line + 1;
+                line = D.jump;
+                continue;
+            case form::RETURN:
+                if (c.return_depth <= 0) goto general;
+                line = c.returns[--c.return_depth];
+                continue;
+            case form::NEXT: {
+                if (c.loop_depth > 0 && c.loops[c.loop_depth - 1].step != 0) {
+                    counted_loop_level &level = c.loops[c.loop_depth - 1];
+                    int32_t &counter = entity[level.entity][level.variable];
+                    if ((level.step > 0 && counter >= level.stored_end) || (level.step < 0 && counter <= level.stored_end)) {
+                        c.loop_depth--;
+                    } else {
+                        counter = wrap_add(counter, level.step);
+                        line = level.first_body_line;
+                        continue;
+                    }
+                }
+                line++;
+                continue;
+            }
+            case form::LET_CONSTANT: c.last_value = vars[D.d] = D.a; line++; continue;
+            case form::LET_VARIABLE: c.last_value = vars[D.d] = vars[D.a]; line++; continue;
+            case form::LET_NEGATED_VARIABLE: c.last_value = vars[D.d] = wrap_sub(0, vars[D.a]); line++; continue;
+            case form::LET_ADD_VARIABLE_CONSTANT: c.last_value = vars[D.d] = wrap_add(vars[D.a], D.b); line++; continue;
+            case form::LET_ADD_VARIABLES: c.last_value = vars[D.d] = wrap_add(vars[D.a], vars[D.b]); line++; continue;
+            case form::LET_SUBTRACT_VARIABLE_CONSTANT:
+                c.last_value = vars[D.d] = wrap_sub(vars[D.a], D.b);
+                line++;
+                continue;
+            case form::LET_SUBTRACT_VARIABLES: c.last_value = vars[D.d] = wrap_sub(vars[D.a], vars[D.b]); line++; continue;
+            case form::LET_SUBTRACT_FROM_CONSTANT:
+                c.last_value = vars[D.d] = wrap_sub(D.a, vars[D.b]);
+                line++;
+                continue;
+            case form::LET_OPERATION: {
+                int32_t value = c.last_value;
+                SCRIPTING_let_binary(D.code, (D.operand_modes & 1) ? vars[D.a] : D.a,
+                                     (D.operand_modes & 2) ? vars[D.b] : D.b, value);
+                c.last_value = vars[D.d] = value;
+                line++;
+                continue;
+            }
+            case form::IF_VARIABLE_CONSTANT:
+            case form::IF_VARIABLES: {
+                if (c.condition_depth >= CONDITION_STACK_SIZE) goto general;
+                int32_t a = vars[D.a], b = D.form == form::IF_VARIABLES ? vars[D.b] : D.b;
+                bool truth = (D.code >> ((a > b) - (a < b) + 1)) & 1;
+                c.last_comparison = truth;
+                c.conditions[c.condition_depth++] = truth;
+                line = truth ? line + 1 : D.jump;
+                continue;
+            }
+            case form::ELSE_IF_VARIABLE_CONSTANT:
+            case form::ELSE_IF_VARIABLES: {
+                if (c.condition_depth > 0 && c.conditions[c.condition_depth - 1]) {
+                    line = D.jump;
+                    continue;
+                }
+                int32_t a = vars[D.a], b = D.form == form::ELSE_IF_VARIABLES ? vars[D.b] : D.b;
+                bool truth = (D.code >> ((a > b) - (a < b) + 1)) & 1;
+                c.last_comparison = truth;
+                if (c.condition_depth == 0) c.condition_depth = 1;
+                c.conditions[c.condition_depth - 1] = truth;
+                line = truth ? line + 1 : D.jump;
+                continue;
+            }
+            default: break;
+            }
+        }
+    general:
+        // The general path: the command reads its arguments from the line as
+        // the file holds it, each checked where it is read.
+        counted = guard_limit - remaining;
+        c.line = line;
+        c.L = &scr[line];
+        c.next = line + 1;
         scripting_kill_source_entity = self;
         scripting_kill_source_line = line;
-        const script_line &L = scr[line];
-        c.L = &L;
-        c.next = line + 1;
-        int opcode = L.argument_count > 0 ? L.arguments[L.command_index].value : -1;
-        switch (opcode) {
+        const script_line &L = *c.L;
+        switch (D.opcode) {
         case op::LOOP_START: vars[ev::resume_line] = line; break;
         case op::END_FRAME: return counted;
         case op::GOSUB_LABEL: push_subroutine(c, label_target(SCRIPTING_arg(c, 1))); break;
@@ -255,7 +376,7 @@ int SCRIPTING_interpret_script(int self, int start_line)
                 break;
             }
             c.selections[c.selection_depth++] = SCRIPTING_arg(c, 1);
-            if (opcode == op::SELECT_REMEMBERED && vars[ev::remembered_case_line] != -1) {
+            if (D.form == op::SELECT_REMEMBERED && vars[ev::remembered_case_line] != -1) {
                 c.next = label_target(vars[ev::remembered_case_line]);
             }
             break;
@@ -449,10 +570,20 @@ int SCRIPTING_interpret_script(int self, int start_line)
         case op::TOGGLE_DEBUG_OVERLAY: draw_debug_overlay = !draw_debug_overlay; break;
         case op::STATE_DUMP: SCRIPTING_state_dump(); break;
         case op::RESET_FRAME_COUNTER: frames_so_far = 0; break;
-        // Every other opcode, and 326 onwards, only continues.
+        // Every other opcode, and 326 onwards (decoded as NOTHING), only continues.
         default: break;
         }
         if (c.stop) return counted;
         line = c.next;
+        if (decoded_generation != script_generation) {
+            // A command replaced the scripts: run on in the new ones.
+            SCRIPTING_decode_scripts_if_changed();
+            code = decoded_lines;
+            line_count = script_line_count;
+        }
+        if ((unsigned)line >= (unsigned)line_count) {
+            report_missing_line(c, line);
+            return counted;
+        }
     }
 }

@@ -36,6 +36,9 @@ struct script_source_line {
 };
 
 extern script_line *scr;
+// Changes whenever the loaded scripts change, so that forms derived from
+// them (the interpreter's decoded lines) know to be rebuilt.
+extern unsigned script_generation;
 extern int32_t *scr_lookup; // script_count + 1 entries; the last is script_line_count
 extern int script_count;
 extern int script_line_count;

@@ -1,9 +1,14 @@
 #include "script_runtime/spawning.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "compiler/arrays.h"
 #include "compiler/global_param_list.h"
 #include "compiler/textfiles.h"
 #include "geometry/math_stuff.h"
@@ -66,6 +71,61 @@ const char *script_name(int script)
     return (name && *name) ? name : "UNSET";
 }
 
+// A full pool refuses spawns; say so at most once a second of game time,
+// with the number refused since the last report.
+void report_full_pool(int script, int spawner)
+{
+    constexpr int REPORT_INTERVAL_TICKS = 62;
+    static int last_report_frame = -1;
+    static int refused = 0;
+    refused++;
+    if (last_report_frame >= 0 && frames_so_far >= last_report_frame &&
+        frames_so_far - last_report_frame < REPORT_INTERVAL_TICKS) {
+        return;
+    }
+    char text[256];
+    snprintf(text, sizeof text,
+             "ENTITY_POOL_FULL frame=%d refused=%d script=%d(%s) spawner=%d: all %d entity slots are in use or in limbo",
+             frames_so_far, refused, script, script_name(script), spawner, MAX_ENTITIES);
+    MAIN_add_to_log(text);
+    fprintf(stderr, "%s\n", text);
+    last_report_frame = frames_so_far;
+    refused = 0;
+}
+
+// A prefab value: a whole number in the 32-bit range, or a word of the
+// "CONSTANT" list. False with the reason when it is neither.
+bool prefab_token_value(const char *token, int32_t &value, const char *&refusal)
+{
+    value = 0;
+    const char *digits = token;
+    if (*digits == '-' || *digits == '+') digits++;
+    if (*digits >= '0' && *digits <= '9') {
+        for (const char *p = digits; *p; p++) {
+            if (*p < '0' || *p > '9') {
+                refusal = "is not a whole number";
+                return false;
+            }
+        }
+        errno = 0;
+        long long number = strtoll(token, nullptr, 10);
+        if (errno == ERANGE || number < INT32_MIN || number > INT32_MAX) {
+            refusal = "is outside the 32-bit range -2147483648..2147483647";
+            return false;
+        }
+        value = (int32_t)number;
+        return true;
+    }
+    int word = GPL_find_word_index("CONSTANT", token);
+    if (word < 0) {
+        refusal = "is neither a number nor a word of the CONSTANT list";
+        return false;
+    }
+    value = GPL_get_value_by_index(word);
+    return true;
+}
+
+
 // The chosen part of a text: from start, at most count characters (-1 = all).
 std::string text_part(const char *text, int start, int count)
 {
@@ -107,7 +167,10 @@ int SCRIPTING_spawn_entity(int spawner, int script, int dx, int dy, int placemen
         return -1;
     }
     int e = SCRIPTING_take_free_slot();
-    if (e < 0) return -1;
+    if (e < 0) {
+        report_full_pool(script, spawner);
+        return -1;
+    }
     int32_t *child = entity[e];
     bool has_spawner = SCRIPTING_valid_entity(spawner);
     if (has_spawner) {
@@ -265,6 +328,15 @@ int SCRIPTING_spawn_entities_from_hiscore(bool keep_spaces, int tag, int spawner
                                               0, -1, -1);
 }
 
+int SCRIPTING_spawn_entities_from_text_in_array(bool keep_spaces, int tag, int spawner, int script, int array,
+                                                int placement, int align, int x, int y, int dx, int dy, int font)
+{
+    if (!SCRIPTING_valid_entity(spawner)) return 0;
+    std::string text = ARRAY_get_array_as_text(spawner, array, -1);
+    return SCRIPTING_spawn_aligned_row(keep_spaces, tag, text.c_str(), spawner, script, placement, align, x, y, dx, dy,
+                                       font);
+}
+
 int SCRIPTING_spawn_entities_from_number(int tag, int spawner, int script, int number, int width, bool zero_pad,
                                          int placement, int align, int x, int y, int dx, int dy)
 {
@@ -292,7 +364,10 @@ int SCRIPTING_spawn_entity_from_spawn_point(int map, int point, int script, int 
         return -1;
     }
     int e = SCRIPTING_take_free_slot();
-    if (e < 0) return -1;
+    if (e < 0) {
+        report_full_pool(script, spawner);
+        return -1;
+    }
     if (placement < PLACE_HEAD || placement > PLACE_TAIL) placement = PLACE_TAIL;
     place_in_processing_list(e, spawner, placement, -1);
     int32_t *self = entity[e];
@@ -443,6 +518,16 @@ void SCRIPTING_load_prefab(const char *path, int index)
     bool warned_full = false;
     while (fgets(line, sizeof line, file)) {
         line_number++;
+        if (!strchr(line, '\n') && !feof(file)) {
+            // The rest of an over-long line must not be read as a line of its own.
+            int c;
+            while ((c = fgetc(file)) != EOF && c != '\n') {}
+            if (started) {
+                OUTPUT_message_format("Prefab file '%s' line %d is longer than %d characters; the line is skipped.",
+                                      path, line_number, (int)sizeof line - 1);
+                continue;
+            }
+        }
         if (!started) {
             started = strstr(line, "#START") != nullptr;
             continue;
@@ -461,10 +546,22 @@ void SCRIPTING_load_prefab(const char *path, int index)
         cursor += name_length;
         int64_t sum = 0;
         int tokens = 0;
-        for (char *token = strtok(cursor, ",\t\r\n| "); token; token = strtok(nullptr, ",\t\r\n| ")) {
-            if (STRING_is_it_a_number(token)) sum += strtol(token, nullptr, 10);
-            else sum += GPL_find_word_value("CONSTANT", token);
+        const char *refusal = nullptr;
+        std::string refused_token;
+        for (char *token = strtok(cursor, ",\t\r\n| "); token && !refusal; token = strtok(nullptr, ",\t\r\n| ")) {
+            int32_t value = 0;
+            if (!prefab_token_value(token, value, refusal)) refused_token = token;
+            sum += value;
             tokens++;
+        }
+        if (!refusal && (sum < INT32_MIN || sum > INT32_MAX)) {
+            refusal = "has values whose sum is outside the 32-bit range";
+            refused_token = name;
+        }
+        if (refusal) {
+            OUTPUT_message_format("Prefab file '%s' line %d: '%s' %s; the line is skipped.", path, line_number,
+                                  refused_token.c_str(), refusal);
+            continue;
         }
         if (tokens == 0) continue;
         int variable = GPL_find_word_value("VARIABLE", name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "script_runtime/scripting.h"
 #include "script_runtime/spawning.h"
 #include "support/script_assembler.h"
+#include "storage/log.h"
 #include "support/test_support.h"
 #include "world/roomzones.h"
 #include "world/spawn_points.h"
@@ -247,4 +249,75 @@ TEST_F(spawning, PrefabsLoadFromTextAndRoundTripThroughTheCompiledFile)
     EXPECT_EQ(number_of_prefabs_loaded, 3);
     GPL_destroy_lists();
     SCRIPTING_free_prefabs();
+}
+
+TEST_F(spawning, PrefabLinesWithValuesNoInt32HoldsOrUnknownWordsAreRefusedWithTheirLine)
+{
+    scratch_folder folder;
+    write_word_lists(folder.path(), {numbered_variable_list(),
+                                     {"CONSTANT", {"ZERO", "ONE"}, ""},
+                                     {"PREFABS", {"HOSTILE"}, ".TXT"}});
+    GPL_load_global_parameter_list();
+    folder.write("kestran/prefabs/hostile.txt", "#START\n"
+                                                "V170 9223372036854775807 1\n" // line 2
+                                                "V171 99999999999\n"           // line 3
+                                                "V172 NOT_A_CONSTANT\n"        // line 4
+                                                "V173 2147483647,ONE\n"        // line 5: the sum leaves the range
+                                                "V174 1.5\n"                   // line 6
+                                                "V175 -2147483648\n"
+                                                "V176 ONE,ONE,3\n"
+                                                "V177 " + std::string(600, '7') + "\n" // line 9: too long
+                                                "V178 4\n"
+                                                "#END\n");
+    testing::internal::CaptureStderr();
+    SCRIPTING_load_prefabs();
+    std::string output = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(number_of_prefabs_loaded, 1);
+    EXPECT_EQ(prefab_space[0].variables, (std::vector<int32_t>{175, 176, 178}));
+    EXPECT_EQ(prefab_space[0].values, (std::vector<int32_t>{INT32_MIN, 5, 4}));
+    const char *refusals[] = {
+        "line 2: '9223372036854775807' is outside the 32-bit range",
+        "line 3: '99999999999' is outside the 32-bit range",
+        "line 4: 'NOT_A_CONSTANT' is neither a number nor a word of the CONSTANT list",
+        "line 5: 'V173' has values whose sum is outside the 32-bit range",
+        "line 6: '1.5' is not a whole number",
+        "line 9 is longer than 511 characters",
+    };
+    for (const char *refusal : refusals) {
+        EXPECT_NE(output.find(std::string("Prefab file 'prefabs\\HOSTILE.TXT' ") + refusal), std::string::npos)
+            << refusal << "\n" << output;
+    }
+    GPL_destroy_lists();
+    SCRIPTING_free_prefabs();
+}
+
+TEST_F(spawning, AFullPoolReportsRefusedSpawnsAtMostOnceASecond)
+{
+    while (SCRIPTING_take_free_slot() >= 0) {
+    }
+    int saved_frame = frames_so_far;
+    frames_so_far = 1000000;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; i++) EXPECT_EQ(SCRIPTING_spawn_entity(spawner, 1, 0, 0, PLACE_TAIL, -1), -1);
+    frames_so_far += 61;
+    SCRIPTING_spawn_entity(spawner, 1, 0, 0, PLACE_TAIL, -1);
+    frames_so_far += 1;
+    SCRIPTING_spawn_entity(spawner, 1, 0, 0, PLACE_TAIL, -1);
+    std::string output = testing::internal::GetCapturedStderr();
+    frames_so_far = saved_frame;
+    EXPECT_NE(output.find("ENTITY_POOL_FULL frame=1000000 refused="), std::string::npos) << output;
+    EXPECT_NE(output.find("ENTITY_POOL_FULL frame=1000062 refused=4 script=1"), std::string::npos) << output;
+    size_t first = output.find("ENTITY_POOL_FULL");
+    EXPECT_EQ(output.find("ENTITY_POOL_FULL", output.find("ENTITY_POOL_FULL", first + 1) + 1), std::string::npos)
+        << output;
+}
+
+TEST_F(spawning, ATextRowFromAnArrayOfAnEntityWithoutArraysSpawnsNothing)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SCRIPTING_spawn_entities_from_text_in_array(false, 0, spawner, 1, 7, PLACE_TAIL, 0, 0, 0, 8, 0, -1), 0);
+    std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find("This entity has no arrays!"), std::string::npos) << output;
+    EXPECT_TRUE(children().empty());
+    EXPECT_EQ(SCRIPTING_spawn_entities_from_text_in_array(false, 0, -5, 1, 7, PLACE_TAIL, 0, 0, 0, 8, 0, -1), 0);
 }
