@@ -6,10 +6,9 @@
 
 #include "compiler/global_param_list.h"
 #include "script_runtime/entities.h"
-#include "presentation/output.h"
+#include "storage/message_sink.h"
 #include "storage/project_files.h"
 #include "storage/file_stuff.h"
-#include "storage/savegame.h"
 #include "storage/string_stuff.h"
 
 script_line *scr = nullptr;
@@ -346,65 +345,4 @@ int SCRIPTING_get_continue_compatibility_build_id()
         }
     }
     return (int)(hash & 0x7FFFFFFFu);
-}
-
-namespace {
-// The line-valued entity variables: the resume line and the further saved line positions.
-const int line_valued_variables[] = {77, 112, 115, 116, 118};
-constexpr int MAIN_LOOP_RESUME_VARIABLES[] = {77, 112};
-
-// The name of variable index v in the "VARIABLE" list (the first word with that value).
-std::string variable_name(int v)
-{
-    int first = 0, end = 0;
-    GPL_list_extents("VARIABLE", &first, &end);
-    for (int g = first; g < end; g++) {
-        if (GPL_get_value_by_index(g) == v) return GPL_what_is_word_name(g);
-    }
-    return "UNSET";
-}
-
-// The first label entry of the script whose line the value names, or null.
-const scripting_state_label_entry *label_at(int script, int32_t line)
-{
-    for (const scripting_state_label_entry &entry : scripting_state_label_entries) {
-        if (entry.script == script && entry.line == line) return &entry;
-    }
-    return nullptr;
-}
-} // namespace
-
-void SCRIPTING_output_entity_state_overrides_to_file(int e, FILE *file)
-{
-    if (!file) return;
-    struct state {
-        int variable;
-        std::string label;
-    };
-    std::vector<state> states;
-    if (e >= 0 && e < MAX_ENTITIES) {
-        int script = entity[e][ev::script];
-        // Only variables from ALIVE onwards that the save writer selects count.
-        int first_saved = GPL_find_word_value("VARIABLE", "ALIVE");
-        auto selected = [&](int v) { return v >= first_saved && SAVEGAME_should_output_entity_variable(e, v); };
-        if (SCRIPTING_is_persistent_continue_script(script)) {
-            if (strcmp(GPL_get_entry_name("SCRIPTS", script), "MAIN_GAME_CONTROLLER") == 0) {
-                for (int v : MAIN_LOOP_RESUME_VARIABLES) {
-                    if (selected(v)) states.push_back({v, "RESTART_MAIN_LOOP"});
-                }
-            } else {
-                for (int v : line_valued_variables) {
-                    if (!selected(v)) continue;
-                    if (const scripting_state_label_entry *label = label_at(script, entity[e][v])) {
-                        states.push_back({v, label->name});
-                    }
-                }
-            }
-        }
-    }
-    fprintf(file, "\t\t#START_OF_STATE_COUNT = %i\n", (int)states.size());
-    for (const state &s : states) {
-        fprintf(file, "\t\t\t#ENTITY_STATE '%s' = '%s' + %i\n", variable_name(s.variable).c_str(), s.label.c_str(), 0);
-    }
-    fprintf(file, "\t\t#END_OF_STATES\n");
 }

@@ -70,4 +70,6 @@ void SCRIPTING_install_scripts(const std::vector<int32_t> &script_first_lines,
 int SCRIPTING_resolve_continue_state_line(int script, const char *label, int offset);
 bool SCRIPTING_is_persistent_continue_script(int script);
 int SCRIPTING_get_continue_compatibility_build_id();
+// The entity state block of a save file: the line-valued variables of a
+// persistent script written as labels (savegame_state_overrides.cpp).
 void SCRIPTING_output_entity_state_overrides_to_file(int entity, FILE *file);

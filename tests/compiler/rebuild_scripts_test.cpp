@@ -161,10 +161,14 @@ TEST(RebuildScripts, TheSampleGameSpawnsFromATemplateWhoseLinksNameNoEntity)
     ASSERT_GE(startup_entity, 0);
     ASSERT_GE(ticker_entity, 0);
     EXPECT_EQ(entity[ticker_entity][ev::parent], startup_entity);
-    for (int link : {ev::first_child, ev::last_child, ev::previous_sibling, ev::next_sibling, ev::wake_line,
-                     ev::draw_buddy}) {
+    for (int link : {ev::first_child, ev::last_child, ev::previous_sibling, ev::wake_line, ev::draw_buddy}) {
         EXPECT_EQ(entity[ticker_entity][link], -1) << link;
     }
+    // STARTUP spawns more children after the ticker: its next sibling is one of them, never slot 0.
+    int sibling = entity[ticker_entity][ev::next_sibling];
+    ASSERT_TRUE(SCRIPTING_valid_entity(sibling));
+    EXPECT_NE(sibling, 0);
+    EXPECT_EQ(entity[sibling][ev::parent], startup_entity);
     EXPECT_EQ(entity[startup_entity][ev::first_child], ticker_entity);
     EXPECT_EQ(entity[startup_entity][ev::previous_sibling], -1);
     // Slot 0 is free and untouched by the spawns.
