@@ -120,6 +120,9 @@ void SCRIPTING_command_create_array(script_call &c);
 void SCRIPTING_command_resize_array(script_call &c);
 void SCRIPTING_command_reset_array(script_call &c);
 void SCRIPTING_command_read_array(script_call &c);
+// READ_ARRAY shows a negative index once per script and array id; this
+// lets each be shown once more.
+void SCRIPTING_forget_reported_negative_reads();
 void SCRIPTING_command_write_array(script_call &c);
 void SCRIPTING_command_array_from_datatable(script_call &c);
 void SCRIPTING_command_read_datatable(script_call &c);

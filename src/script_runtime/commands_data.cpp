@@ -39,6 +39,8 @@ void report_negative_read(const script_call &c, int unique_id)
 }
 } // namespace
 
+void SCRIPTING_forget_reported_negative_reads() { negative_reads_reported.clear(); }
+
 // ---------------------------------------------------------------- rows of text
 
 void SCRIPTING_write_text_into_row(int first, const char *text)
