@@ -1,5 +1,6 @@
-// Every opcode the interpreter knows (0 to 325, and a few beyond) run with
-// reasonable and hostile arguments: extreme numbers, negative and huge
+// Every opcode the interpreter knows (0 to 325, and a few beyond) run, in a
+// small world of text lines, hiscores, datatables, arrays and one tile map,
+// with reasonable and hostile arguments: extreme numbers, negative and huge
 // indices, references to entities and variables that do not exist, empty
 // values and lines that are too short or too long. Nothing may trap (the
 // suite runs under AddressSanitizer and UndefinedBehaviorSanitizer), hang or
@@ -27,6 +28,7 @@
 #include "storage/message_sink.h"
 #include "storage/project_files.h"
 #include "support/test_support.h"
+#include "world/world_test_support.h"
 
 namespace {
 constexpr int32_t CONSTANT_KIND = 7;
@@ -140,7 +142,15 @@ struct opcode_walk : ::testing::Test {
         t.label_rows = {1};
         t.values = {1, 2, 3, 4, 5, 6};
         datatable_data.push_back(t);
-        number_of_datatables = 1;
+        // A table of ten columns, the shape special paths are built from.
+        datatable path;
+        path.line_size = 10;
+        path.line_count = 2;
+        path.values = {0, 1, 100, 0, 0, 0, 0, 0, 0, 0, 1, 3, 150, 50, 1, 1, 0, 9000, 0, 18000};
+        datatable_data.push_back(path);
+        number_of_datatables = 2;
+        // A small tile world, current collision map included.
+        make_synthetic_world({"..........", "...#..../.", "..hh...v..", "##########"});
         CONTROL_setup_everything();
         reset_game();
         scripting_interpret_guard_limit = 1000;
@@ -153,6 +163,7 @@ struct opcode_walk : ::testing::Test {
         SCRIPTING_reset_save_data();
         HISCORES_destroy_hiscores();
         ARRAY_destroy_datatables();
+        destroy_synthetic_world();
         TEXTFILE_destroy();
         OUTPUT_set_message_rate_limit(false);
         scripting_interpret_guard_limit = INTERPRET_GUARD_DEFAULT;
