@@ -299,6 +299,7 @@ TEST_F(data_commands, DatatableQueries)
         "DATATABLE_LINES_OF_LABEL $155 0 0 0 0\n"
         "DATATABLE_LINES_OF_LABEL $156 0 0 0 1\n"
         "DATATABLE_LINES $157 0 0 3\n"
+        "DATATABLE_LINES_OF_LABEL $159 0 0 0 2147483647\n"
         "ARRAY_FROM_DATATABLE 9 0\n"
         "READ_ARRAY $158 0 0 $8 9 3 1\n");
     EXPECT_EQ(var(150), 6);
@@ -310,4 +311,5 @@ TEST_F(data_commands, DatatableQueries)
     EXPECT_EQ(var(156), -1);
     EXPECT_EQ(var(157), -1);
     EXPECT_EQ(var(158), 8);
+    EXPECT_EQ(var(159), -1);
 }
