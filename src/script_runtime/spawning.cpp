@@ -137,26 +137,30 @@ std::string text_part(const char *text, int start, int count)
     return part;
 }
 
+// Positions along a row wrap round as every position sum does, rather than
+// overflow, however far a script asks a row to reach.
+int wrapped(int64_t value) { return (int)(int32_t)(uint32_t)(uint64_t)value; }
+
 int glyph_width(int font, unsigned char c) { return OUTPUT_get_sprite_width(font, (int)c - 32); }
 
 int row_width(const std::string &text, int dx, int font)
 {
     int64_t length = (int64_t)text.size();
-    if (font == -1) return (int)(dx * length);
+    if (font == -1) return wrapped(dx * length);
     int64_t width = 0;
     for (unsigned char c : text) width += glyph_width(font, c);
     if (length > 0) width += (int64_t)dx * (length - 1);
-    return (int)width;
+    return wrapped(width);
 }
 
 void align_start(const std::string &text, int align, int dx, int dy, int font, int &x, int &y)
 {
     int width = row_width(text, dx, font);
-    int start_x = x;
+    int64_t start_x = x;
     if (align & ALIGN_RIGHT) start_x -= width;
     if (align & ALIGN_CENTRE) start_x -= width / 2;
-    x = start_x;
-    if (align & ALIGN_MIDDLE) y -= dy * (int)text.size() / 2;
+    x = wrapped(start_x);
+    if (align & ALIGN_MIDDLE) y = wrapped((int64_t)y - (int64_t)dy * (int64_t)text.size() / 2);
 }
 } // namespace
 
@@ -269,9 +273,9 @@ int SCRIPTING_spawn_entities_from_word(bool keep_spaces, int tag, const char *te
             entity[e][ev::spawn_parameters + 2] = (int32_t)part.size();
             spawned++;
         }
-        x += dx;
-        y += dy;
-        if (font != -1) x += glyph_width(font, c);
+        x = wrapped((int64_t)x + dx);
+        y = wrapped((int64_t)y + dy);
+        if (font != -1) x = wrapped((int64_t)x + glyph_width(font, c));
     }
     return spawned;
 }
@@ -343,6 +347,14 @@ int SCRIPTING_spawn_entities_from_number(int tag, int spawner, int script, int n
     std::string digits = STRING_get_number_as_string(number, width, zero_pad);
     return SCRIPTING_spawn_aligned_row(false, tag, digits.c_str(), spawner, script, placement, align, x, y, dx, dy,
                                        -1);
+}
+
+int SCRIPTING_spawn_entities_from_text_in_array(bool keep_spaces, int tag, int spawner, int script, int array,
+                                                int placement, int align, int x, int y, int dx, int dy, int font)
+{
+    std::string text = ARRAY_get_array_as_text(spawner, array, -1);
+    return SCRIPTING_spawn_aligned_row(keep_spaces, tag, text.c_str(), spawner, script, placement, align, x, y, dx, dy,
+                                       font);
 }
 
 void SCRIPTING_overwrite_entities_from_text(bool, int first, int line, int start, int count)
