@@ -349,14 +349,6 @@ int SCRIPTING_spawn_entities_from_number(int tag, int spawner, int script, int n
                                        -1);
 }
 
-int SCRIPTING_spawn_entities_from_text_in_array(bool keep_spaces, int tag, int spawner, int script, int array,
-                                                int placement, int align, int x, int y, int dx, int dy, int font)
-{
-    std::string text = ARRAY_get_array_as_text(spawner, array, -1);
-    return SCRIPTING_spawn_aligned_row(keep_spaces, tag, text.c_str(), spawner, script, placement, align, x, y, dx, dy,
-                                       font);
-}
-
 void SCRIPTING_overwrite_entities_from_text(bool, int first, int line, int start, int count)
 {
     const char *text = TEXTFILE_get_text_line(line);

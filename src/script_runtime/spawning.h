@@ -37,9 +37,6 @@ int SCRIPTING_spawn_entities_from_text_in_array(bool keep_spaces, int tag, int s
                                                 int placement, int align, int x, int y, int dx, int dy, int font);
 int SCRIPTING_spawn_entities_from_number(int tag, int spawner, int script, int number, int width, bool zero_pad,
                                          int placement, int align, int x, int y, int dx, int dy);
-// The spawner's array as text (up to its first 0).
-int SCRIPTING_spawn_entities_from_text_in_array(bool keep_spaces, int tag, int spawner, int script, int array,
-                                                int placement, int align, int x, int y, int dx, int dy, int font);
 void SCRIPTING_overwrite_entities_from_text(bool keep_spaces, int first, int line, int start, int count);
 // Spawns a row for an already chosen text with alignment.
 int SCRIPTING_spawn_aligned_row(bool keep_spaces, int tag, const char *text, int spawner, int script, int placement,
