@@ -102,7 +102,8 @@ const char developer_run_log[] = "Loading tokenised script file...\n\tOK!\n"
                                  "Loading paths...\n\tOK!\n"
                                  "Cross referencing resources...\n\tOK!\n"
                                  "Setting up zone shortcut lists...\n\tOK!\n"
-                                 "Setting up localised zone lists...\n\tOK!\n";
+                                 "Setting up localised zone lists...\n\tOK!\n"
+                                 "Generating AI node lookup tables...\n\tOK!\n";
 const char close_down_log[] = "CLOSING DOWN...\n\n"
                               "Destroying tile block collision shapes and tile priority/property list...\n"
                               "Destroying tilemaps...\n"
