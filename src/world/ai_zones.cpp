@@ -58,8 +58,10 @@ void block_edge(work_grid &grid, int64_t boundary, int64_t from, int64_t to, boo
 // False when the map, its cells or the layer are missing.
 bool build_grid(work_grid &grid, int map, int layer, bool wrap_horizontal, bool wrap_vertical)
 {
-    if (!TILEMAPS_valid_map(map)) return false;
+    if (!valid_map(map)) return false;
     const tilemap_record &m = cm[(size_t)map];
+    // Only the tiles are read: a map needs no other cell array for this.
+    if (m.width <= 0 || m.height <= 0 || m.layers <= 0 || m.tiles.size() != (size_t)m.cell_count()) return false;
     if (layer < 0 || layer >= m.layers) return false;
     grid.map = map;
     grid.width = m.width;
@@ -68,16 +70,17 @@ bool build_grid(work_grid &grid, int map, int layer, bool wrap_horizontal, bool 
     grid.wrap_vertical = wrap_vertical;
     int64_t cells = grid.width * grid.height;
     grid.flags.assign((size_t)cells, 0);
-    // Solidity by tile number once, not once per cell.
+    // Solidity by tile number once, not once per cell; a tile number outside
+    // the tileset is open.
     int tile_count = TILESETS_get_tile_count(m.tileset);
-    std::vector<uint8_t> solid((size_t)std::max(tile_count, 0));
-    for (int t = 0; t < tile_count; t++) solid[(size_t)t] = TILESETS_is_tile_solid(m.tileset, t) ? 1 : 0;
-    const int16_t *tiles = m.tiles.data() + layer * cells;
-    for (int64_t c = 0; c < cells; c++) {
-        int tile = tiles[c];
-        bool wall = tile >= 0 && tile < tile_count && solid[(size_t)tile];
-        if (!wall) grid.flags[(size_t)c] = CELL_OPEN;
+    uint8_t open_by_tile[65536];
+    for (int t = 0; t < 65536; t++) {
+        int tile = t - 32768;
+        open_by_tile[t] = tile >= 0 && tile < tile_count && TILESETS_is_tile_solid(m.tileset, tile) ? 0 : CELL_OPEN;
     }
+    const int16_t *tiles = m.tiles.data() + layer * cells;
+    uint8_t *flags = grid.flags.data();
+    for (int64_t c = 0; c < cells; c++) flags[c] = open_by_tile[tiles[c] + 32768];
     for (const ai_gate &gate : m.gates) {
         if (gate.start_x == gate.end_x) block_edge(grid, gate.start_x, gate.start_y, gate.end_y, true);
         else if (gate.start_y == gate.end_y) block_edge(grid, gate.start_y, gate.start_x, gate.end_x, false);
@@ -105,49 +108,47 @@ bool build_grid(work_grid &grid, int map, int layer, bool wrap_horizontal, bool 
 }
 
 // Seeds the fillable runs of row `row` over the columns x1..x2 that a span
-// of row `from` touches; `edge_row` holds the gate flags between the two rows.
+// touches; `edge_row` holds the gate flags between the two rows.
 void seed_row(work_grid &grid, int64_t row, int64_t edge_row, int64_t x1, int64_t x2)
 {
+    const uint8_t *cells = grid.flags.data() + row * grid.width;
+    const uint8_t *edges = grid.flags.data() + edge_row * grid.width;
     bool previous = false;
     for (int64_t x = x1; x <= x2; x++) {
-        uint32_t c = grid.cell(x, row);
-        bool candidate = grid.fillable(c) && !(grid.flags[grid.cell(x, edge_row)] & CELL_GATE_DOWN);
+        bool candidate = (cells[x] & (CELL_OPEN | CELL_DONE | CELL_FILLED)) == CELL_OPEN && !(edges[x] & CELL_GATE_DOWN);
         // One seed per run: its fill spreads along the row to the run's ends.
-        bool joined = previous && !(grid.flags[grid.cell(x - 1, row)] & CELL_GATE_RIGHT);
-        if (candidate && !joined) grid.seeds.push_back(c);
+        bool joined = previous && !(cells[x - 1] & CELL_GATE_RIGHT);
+        if (candidate && !joined) grid.seeds.push_back((uint32_t)(row * grid.width + x));
         previous = candidate;
     }
 }
 
-// Fills the region of the seed cell, breadth by rows (a span at a time), into
-// grid.spans, with a work list instead of recursion.
+// Fills the region of the seed cell a span (a run along a row) at a time
+// into grid.spans, with a work list instead of recursion.
 void fill_ai_zone_space(work_grid &grid, uint32_t seed)
 {
     grid.spans.clear();
     grid.seeds.assign(1, seed);
     const int64_t w = grid.width, h = grid.height;
+    uint8_t *flags = grid.flags.data();
+    auto fillable = [flags](int64_t c) { return (flags[c] & (CELL_OPEN | CELL_DONE | CELL_FILLED)) == CELL_OPEN; };
     while (!grid.seeds.empty()) {
         uint32_t c = grid.seeds.back();
         grid.seeds.pop_back();
-        if (grid.flags[c] & (CELL_FILLED | CELL_DONE)) continue;
+        if (flags[c] & (CELL_FILLED | CELL_DONE)) continue;
         int64_t y = c / w, x1 = c % w, x2 = x1;
+        uint8_t *row = flags + y * w;
         // A remote connection may land on a wall: that cell alone is filled.
-        if (grid.flags[c] & CELL_OPEN) {
-            while (x1 > 0 && !(grid.flags[grid.cell(x1 - 1, y)] & CELL_GATE_RIGHT) &&
-                   grid.fillable(grid.cell(x1 - 1, y))) {
-                x1--;
-            }
-            while (x2 < w - 1 && !(grid.flags[grid.cell(x2, y)] & CELL_GATE_RIGHT) &&
-                   grid.fillable(grid.cell(x2 + 1, y))) {
-                x2++;
-            }
+        if (row[x1] & CELL_OPEN) {
+            while (x1 > 0 && !(row[x1 - 1] & CELL_GATE_RIGHT) && fillable(y * w + x1 - 1)) x1--;
+            while (x2 < w - 1 && !(row[x2] & CELL_GATE_RIGHT) && fillable(y * w + x2 + 1)) x2++;
         }
-        for (int64_t x = x1; x <= x2; x++) grid.flags[grid.cell(x, y)] |= CELL_FILLED;
+        for (int64_t x = x1; x <= x2; x++) row[x] |= CELL_FILLED;
         grid.spans.push_back({(int32_t)y, (int32_t)x1, (int32_t)x2});
 
-        if (grid.wrap_horizontal && w > 1 && !(grid.flags[grid.cell(w - 1, y)] & CELL_GATE_RIGHT)) {
-            if (x1 == 0 && grid.fillable(grid.cell(w - 1, y))) grid.seeds.push_back(grid.cell(w - 1, y));
-            if (x2 == w - 1 && grid.fillable(grid.cell(0, y))) grid.seeds.push_back(grid.cell(0, y));
+        if (grid.wrap_horizontal && w > 1 && !(row[w - 1] & CELL_GATE_RIGHT)) {
+            if (x1 == 0 && fillable(y * w + w - 1)) grid.seeds.push_back((uint32_t)(y * w + w - 1));
+            if (x2 == w - 1 && fillable(y * w)) grid.seeds.push_back((uint32_t)(y * w));
         }
         if (y > 0) seed_row(grid, y - 1, y - 1, x1, x2);
         else if (grid.wrap_vertical && h > 1) seed_row(grid, h - 1, h - 1, x1, x2);
@@ -155,11 +156,11 @@ void fill_ai_zone_space(work_grid &grid, uint32_t seed)
         else if (grid.wrap_vertical && h > 1) seed_row(grid, 0, h - 1, x1, x2);
 
         for (int64_t x = x1; x <= x2; x++) {
-            uint32_t here = grid.cell(x, y);
-            if (!(grid.flags[here] & CELL_REMOTE)) continue;
+            if (!(row[x] & CELL_REMOTE)) continue;
+            uint32_t here = (uint32_t)(y * w + x);
             auto it = std::lower_bound(grid.remote_ends.begin(), grid.remote_ends.end(), std::make_pair(here, 0u));
             for (; it != grid.remote_ends.end() && it->first == here; ++it) {
-                if (!(grid.flags[it->second] & (CELL_FILLED | CELL_DONE))) grid.seeds.push_back(it->second);
+                if (!(flags[it->second] & (CELL_FILLED | CELL_DONE))) grid.seeds.push_back(it->second);
             }
         }
     }
@@ -173,38 +174,40 @@ int cover_filled_cells(work_grid &grid, int group)
     std::sort(grid.spans.begin(), grid.spans.end(),
               [](const span &a, const span &b) { return a.y != b.y ? a.y < b.y : a.x1 < b.x1; });
     std::vector<ai_zone> &zones = cm[(size_t)grid.map].ai_zones;
-    auto filled = [&](int64_t x, int64_t y) { return (grid.flags[grid.cell(x, y)] & CELL_FILLED) != 0; };
+    const int64_t w = grid.width, h = grid.height;
+    uint8_t *flags = grid.flags.data();
     int made = 0;
     for (const span &s : grid.spans) {
+        uint8_t *row = flags + (int64_t)s.y * w;
         for (int64_t x = s.x1; x <= s.x2; x++) {
-            if (!filled(x, s.y)) continue;
+            if (!(row[x] & CELL_FILLED)) continue;
             int64_t width = 1, height = 1;
             for (bool grew = true; grew;) {
                 grew = false;
-                if (x + width < grid.width) {
-                    bool all = true;
-                    for (int64_t y = s.y; y < s.y + height && all; y++) all = filled(x + width, y);
-                    if (all) {
+                if (x + width < w) {
+                    const uint8_t *cell = row + x + width;
+                    int64_t y = 0;
+                    while (y < height && (cell[y * w] & CELL_FILLED)) y++;
+                    if (y == height) {
                         width++;
                         grew = true;
                     }
                 }
-                if (s.y + height < grid.height) {
-                    bool all = true;
-                    for (int64_t c = x; c < x + width && all; c++) all = filled(c, s.y + height);
-                    if (all) {
+                if (s.y + height < h) {
+                    const uint8_t *cell = row + height * w + x;
+                    int64_t c = 0;
+                    while (c < width && (cell[c] & CELL_FILLED)) c++;
+                    if (c == width) {
                         height++;
                         grew = true;
                     }
                 }
             }
-            for (int64_t y = s.y; y < s.y + height; y++) {
-                for (int64_t c = x; c < x + width; c++) {
-                    uint8_t &flag = grid.flags[grid.cell(c, y)];
-                    flag = (uint8_t)((flag & ~CELL_FILLED) | CELL_DONE);
-                }
+            for (int64_t y = 0; y < height; y++) {
+                uint8_t *cell = row + y * w + x;
+                for (int64_t c = 0; c < width; c++) cell[c] = (uint8_t)((cell[c] & ~CELL_FILLED) | CELL_DONE);
             }
-            zones.push_back({(int32_t)x, (int32_t)s.y, (int32_t)width, (int32_t)height, group});
+            zones.push_back({(int32_t)x, s.y, (int32_t)width, (int32_t)height, group});
             made++;
         }
     }
@@ -384,10 +387,11 @@ void AIZONES_create_all_ai_zones(int map, int layer, bool wrap_horizontal, bool 
     // count of regions so far (or -1 without a tileset) and need not be searched for.
     bool numbered = AIZONES_get_spare_ai_zone_id(map) >= 0;
     int regions = 0;
+    const uint8_t *flags = grid.flags.data();
     for (int64_t x = 0; x < grid.width; x++) {
         for (int64_t y = 0; y < grid.height; y++) {
-            uint32_t c = grid.cell(x, y);
-            if (!grid.fillable(c)) continue;
+            uint32_t c = (uint32_t)(x + y * grid.width);
+            if ((flags[c] & (CELL_OPEN | CELL_DONE)) != CELL_OPEN) continue;
             fill_ai_zone_space(grid, c);
             cover_filled_cells(grid, numbered ? regions : -1);
             regions++;
