@@ -74,9 +74,10 @@ void generate_localised_list(int map)
     }
 }
 
+// A zone of no type ("UNSET") answers no query, not even one for type -1.
 bool zone_holds(const room_zone &zone, int type, int x, int y)
 {
-    return zone.type == type &&
+    return zone.type != -1 && zone.type == type &&
            MATH_rectangle_to_point_intersect_by_size(zone.pixel_x, zone.pixel_y, zone.pixel_width, zone.pixel_height, x,
                                                      y);
 }
