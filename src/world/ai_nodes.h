@@ -11,6 +11,7 @@ int AINODES_create_waypoint(int map, int x, int y);
 // moved 4 pixels up (0), right (1), down (2) or left (3), in place for any
 // other direction; it has no connections.
 int AINODES_copy_waypoint(int map, int index, int direction);
+// Swaps two whole records; connection indexes hold until the next relink.
 void AINODES_swap_waypoints(int map, int a, int b);
 // Frees a waypoint's connections.
 void AINODES_destroy_waypoint(int map, int index);

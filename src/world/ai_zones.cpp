@@ -115,7 +115,8 @@ void seed_row(work_grid &grid, int64_t row, int64_t edge_row, int64_t x1, int64_
     const uint8_t *edges = grid.flags.data() + edge_row * grid.width;
     bool previous = false;
     for (int64_t x = x1; x <= x2; x++) {
-        bool candidate = (cells[x] & (CELL_OPEN | CELL_DONE | CELL_FILLED)) == CELL_OPEN && !(edges[x] & CELL_GATE_DOWN);
+        bool candidate =
+            (cells[x] & (CELL_OPEN | CELL_DONE | CELL_FILLED)) == CELL_OPEN && !(edges[x] & CELL_GATE_DOWN);
         // One seed per run: its fill spreads along the row to the run's ends.
         bool joined = previous && !(cells[x - 1] & CELL_GATE_RIGHT);
         if (candidate && !joined) grid.seeds.push_back((uint32_t)(row * grid.width + x));

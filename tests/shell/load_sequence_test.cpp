@@ -132,7 +132,8 @@ TEST_F(load_sequence, CompiledDataRunsLoadCompiledTextAndNoEditorIcons)
     testing::internal::CaptureStderr();
     GAME_load_and_set_up_everything();
     testing::internal::GetCapturedStderr();
-    std::string log = folder.read("logfile.txt");
+    SOUND_wait_for_stream_loader();
+    std::string log = without_sound_lines(folder.read("logfile.txt"));
     EXPECT_NE(log.find("Loading graphics...\nSPRITES list missing or invalid in global parameter list.\n\tOK!\n"
                        "Blanking entity data tables..."),
               std::string::npos)

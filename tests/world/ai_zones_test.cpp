@@ -178,7 +178,8 @@ TEST_F(ai_zones, PickingAndColours)
     struct colour {
         int group, r, g, b;
     };
-    for (const colour &c : {colour{1, 255, 127, 0}, colour{0, 255, 0, 0}, colour{12, 255, 0, 0}, colour{-1, 255, 0, 127}}) {
+    for (const colour &c :
+         {colour{1, 255, 127, 0}, colour{0, 255, 0, 0}, colour{12, 255, 0, 0}, colour{-1, 255, 0, 127}}) {
         int r = -1, g = -1, b = -1;
         AIZONES_get_group_colour(c.group, &r, &g, &b);
         EXPECT_EQ(r, c.r) << c.group;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,8 +56,11 @@ TEST_F(spawn_points, FreeNamesDropTrailingDigitsAndCountFromZero)
     SPAWNPOINTS_get_free_spawn_point_name(map, name, sizeof name, "12");
     EXPECT_STREQ(name, "000");
     // Past 999 the number takes four digits.
-    for (int i = 0; i < 1000; i++) cm[(size_t)map].spawn_points.push_back(spawn_point{});
-    for (int i = 0; i < 1000; i++) snprintf(points()[points().size() - 1000 + (size_t)i].name, WORLD_NAME_SIZE, "X%03d", i);
+    for (int i = 0; i < 1000; i++) {
+        spawn_point point;
+        snprintf(point.name, sizeof point.name, "X%03d", i);
+        points().push_back(point);
+    }
     SPAWNPOINTS_get_free_spawn_point_name(map, name, sizeof name, "X5");
     EXPECT_STREQ(name, "X1000");
 }
