@@ -339,17 +339,26 @@ void OUTPUT_get_sprite_uvs(int bitmap, int frame, float *u0, float *v0, float *u
     *v1 = s ? s->v1 : 0;
 }
 
-void OUTPUT_store_frame_info_in_entity_collision(int e, int margin)
+namespace {
+// The frame an entity's collision box is taken from (nullptr, with a message
+// for an unset sprite or frame).
+const sprite_struct *collision_frame(int e)
 {
-    if (!SCRIPTING_valid_entity(e)) return;
-    int32_t *vars = entity[e];
-    int bitmap = vars[ev::sprite], frame = vars[COLLISION_FRAME_VARIABLE];
+    if (!SCRIPTING_valid_entity(e)) return nullptr;
+    int bitmap = entity[e][ev::sprite], frame = entity[e][COLLISION_FRAME_VARIABLE];
     if (bitmap < 0 || frame < 0) {
         OUTPUT_message("Trying to set collision with unset sprite or frame!");
-        return;
+        return nullptr;
     }
-    const sprite_struct *s = OUTPUT_sprite(bitmap, frame);
+    return OUTPUT_sprite(bitmap, frame);
+}
+} // namespace
+
+void OUTPUT_store_frame_info_in_entity_collision(int e, int margin)
+{
+    const sprite_struct *s = collision_frame(e);
     if (!s) return;
+    int32_t *vars = entity[e];
     vars[COLLISION_LEFT] = s->pivot_x + margin;
     vars[COLLISION_TOP] = s->pivot_y + margin;
     vars[COLLISION_RIGHT] = s->width - 1 - s->pivot_x + margin;
@@ -358,15 +367,9 @@ void OUTPUT_store_frame_info_in_entity_collision(int e, int margin)
 
 void OUTPUT_store_frame_info_in_entity_collision_including_scale(int e, int margin)
 {
-    if (!SCRIPTING_valid_entity(e)) return;
-    int32_t *vars = entity[e];
-    int bitmap = vars[ev::sprite], frame = vars[COLLISION_FRAME_VARIABLE];
-    if (bitmap < 0 || frame < 0) {
-        OUTPUT_message("Trying to set collision with unset sprite or frame!");
-        return;
-    }
-    const sprite_struct *s = OUTPUT_sprite(bitmap, frame);
+    const sprite_struct *s = collision_frame(e);
     if (!s) return;
+    int32_t *vars = entity[e];
     int64_t sx = vars[ev::scale_x], sy = vars[ev::scale_y];
     auto clamp = [](int64_t v) { return (int32_t)(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); };
     vars[COLLISION_LEFT] = clamp(margin + sx * s->pivot_x / 10000);

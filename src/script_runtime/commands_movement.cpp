@@ -162,22 +162,33 @@ void SCRIPTING_command_get_sprite_pivot(script_call &c)
 
 // ---------------------------------------------------------------- paths
 
-void SCRIPTING_command_path_position(script_call &c)
+namespace {
+// Paths and special paths answer the same position and flag questions.
+using position_query = int (*)(int path, int angle, int percentage, int *x, int *y, int hint);
+using flag_query = int (*)(int path, int from, int to, int hint);
+
+void path_position(script_call &c, position_query query)
 {
     int x = 0, y = 0;
-    int hint = PATHS_get_path_position_offset_from_percentage(SCRIPTING_arg(c, 6), SCRIPTING_arg(c, 7),
-                                                              SCRIPTING_arg(c, 8), &x, &y, SCRIPTING_arg(c, 9));
+    int hint = query(SCRIPTING_arg(c, 6), SCRIPTING_arg(c, 7), SCRIPTING_arg(c, 8), &x, &y, SCRIPTING_arg(c, 9));
     SCRIPTING_store(c, 1, x);
     SCRIPTING_store(c, 2, y);
     SCRIPTING_store(c, 3, hint);
 }
 
-void SCRIPTING_command_path_hit_flag(script_call &c)
+void path_hit_flag(script_call &c, flag_query query)
 {
     int32_t from = SCRIPTING_arg(c, 5);
-    SCRIPTING_store(c, 1, PATHS_hit_flag(SCRIPTING_arg(c, 4), from, wrap_add(from, SCRIPTING_arg(c, 6)),
-                                         SCRIPTING_arg(c, 7)));
+    SCRIPTING_store(c, 1, query(SCRIPTING_arg(c, 4), from, wrap_add(from, SCRIPTING_arg(c, 6)), SCRIPTING_arg(c, 7)));
 }
+} // namespace
+
+void SCRIPTING_command_path_position(script_call &c)
+{
+    path_position(c, PATHS_get_path_position_offset_from_percentage);
+}
+
+void SCRIPTING_command_path_hit_flag(script_call &c) { path_hit_flag(c, PATHS_hit_flag); }
 
 void SCRIPTING_command_path_angle(script_call &c)
 {
@@ -195,20 +206,10 @@ void SCRIPTING_command_make_special_path(script_call &c) { SPECPATH_convert_to_s
 
 void SCRIPTING_command_special_path_position(script_call &c)
 {
-    int x = 0, y = 0;
-    int hint = SPECPATH_get_path_position_offset_from_percentage(SCRIPTING_arg(c, 6), SCRIPTING_arg(c, 7),
-                                                                 SCRIPTING_arg(c, 8), &x, &y, SCRIPTING_arg(c, 9));
-    SCRIPTING_store(c, 1, x);
-    SCRIPTING_store(c, 2, y);
-    SCRIPTING_store(c, 3, hint);
+    path_position(c, SPECPATH_get_path_position_offset_from_percentage);
 }
 
-void SCRIPTING_command_special_path_hit_flag(script_call &c)
-{
-    int32_t from = SCRIPTING_arg(c, 5);
-    SCRIPTING_store(c, 1, SPECPATH_hit_flag(SCRIPTING_arg(c, 4), from, wrap_add(from, SCRIPTING_arg(c, 6)),
-                                            SCRIPTING_arg(c, 7)));
-}
+void SCRIPTING_command_special_path_hit_flag(script_call &c) { path_hit_flag(c, SPECPATH_hit_flag); }
 
 void SCRIPTING_command_special_path_section_start(script_call &c)
 {

@@ -1,6 +1,11 @@
 #include "world/dat_io.h"
 
 #include <cstring>
+#include <string>
+
+#include "storage/file_stuff.h"
+#include "storage/message_sink.h"
+#include "storage/project_files.h"
 
 void dat_writer::bytes(const void *data, size_t size)
 {
@@ -123,4 +128,23 @@ void dat_reader::text(char *out, size_t width)
 bool dat_reader::holds(int64_t count, int64_t size) const
 {
     return ok && count >= 0 && size >= 0 && (size == 0 || count <= remaining / size);
+}
+
+bool WORLD_write_dat_file(const char *file_name, int count, void (*append)(int index, dat_writer &out))
+{
+    std::string name = MAIN_get_project_filename(file_name, true);
+    FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "wb");
+    if (!file) {
+        OUTPUT_message_format("Could not save %s!", file_name);
+        return false;
+    }
+    dat_writer out;
+    out.file = file;
+    out.i32((int32_t)count);
+    for (int i = 0; i < count; i++) append(i, out);
+    if (!FILE_commit_replace(file, name.c_str(), out.ok)) {
+        OUTPUT_message_format("Could not append to %s!", file_name);
+        return false;
+    }
+    return true;
 }

@@ -39,3 +39,8 @@ struct dat_reader {
     // True when count records of `size` bytes each are still in the file.
     bool holds(int64_t count, int64_t size) const;
 };
+
+// Writes "<file_name>" in the project folder through a temporary file: the
+// count, then each record by `append`. A message names the file when it
+// cannot be written, and what was there before stays.
+bool WORLD_write_dat_file(const char *file_name, int count, void (*append)(int index, dat_writer &out));

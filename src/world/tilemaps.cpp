@@ -24,29 +24,6 @@ const char *const vertex_mode_keys[4] = {"#VERTEX_MODE_NONE", "#VERTEX_MODE_SING
 
 bool valid_index(int map) { return map >= 0 && map < (int)cm.size(); }
 
-bool plain_file_name(const char *name)
-{
-    return name && *name && FILE_is_safe_relative_path(name) && !strpbrk(name, "/\\:");
-}
-
-void numbered_name(char *out, const char *prefix, int counter)
-{
-    char digits[16];
-    snprintf(digits, sizeof digits, "%3d", counter);
-    STRING_replace_char(digits, ' ', '0');
-    snprintf(out, WORLD_NAME_SIZE, "%s%s", prefix, digits);
-}
-
-void name_from_file_name(char *out, const char *file_name)
-{
-    char name[WORLD_NAME_SIZE];
-    STRING_copy(name, file_name, sizeof name);
-    char *dot = strchr(name, '.');
-    if (dot) *dot = '\0';
-    STRING_uppercase(name);
-    WORLD_copy_name(out, name);
-}
-
 void show_loading_picture(const char *word)
 {
     if (!world_loading_picture_hook) return;
@@ -646,10 +623,10 @@ int TILEMAPS_create(bool blank)
     int counter = 0;
     char name[WORLD_NAME_SIZE];
     for (const tilemap_record &map : cm) {
-        numbered_name(name, "TILEMAP_#", counter);
+        WORLD_numbered_name(name, "TILEMAP_#", counter);
         if (strcmp(map.name, name) == 0) counter++;
     }
-    numbered_name(name, "TILEMAP_#", counter);
+    WORLD_numbered_name(name, "TILEMAP_#", counter);
     tilemap_record map;
     map.uid = next_free_map_uid++;
     WORLD_copy_name(map.name, name);
@@ -674,7 +651,7 @@ void TILEMAPS_load(const char *file_name, int index)
 {
     if (!valid_index(index)) return;
     tilemap_record &map = cm[(size_t)index];
-    if (!plain_file_name(file_name)) {
+    if (!WORLD_plain_file_name(file_name)) {
         OUTPUT_message_format("Tilemap name '%s' is not a plain file name; the map is left empty.",
                               file_name ? file_name : "");
         map.load_failed = true;
@@ -689,7 +666,7 @@ void TILEMAPS_load(const char *file_name, int index)
     }
     clear_map_contents(map);
     WORLD_copy_name(map.tileset_name, "UNSET");
-    name_from_file_name(map.name, file_name);
+    WORLD_name_from_file_name(map.name, file_name);
     WORLD_copy_name(map.saved_name, map.name);
 
     world_text_reader reader(file, path);
@@ -720,7 +697,7 @@ void TILEMAPS_load_all()
         std::string file_name = std::string(word) + (extension ? extension : "");
         char path[256];
         FILE_append_filename(path, "tilemaps", file_name.c_str(), sizeof path);
-        FILE *file = plain_file_name(file_name.c_str()) ? FILE_open_project_read_case_fallback(path) : nullptr;
+        FILE *file = WORLD_plain_file_name(file_name.c_str()) ? FILE_open_project_read_case_fallback(path) : nullptr;
         if (!file) {
             MAIN_add_to_log_format("Skipping missing tilemap source '%.*s'.", 200, path);
             continue;
@@ -749,7 +726,7 @@ bool TILEMAPS_save(int index)
     char file_name[WORLD_NAME_SIZE + 8], path[256];
     snprintf(file_name, sizeof file_name, "%.*s%s", 59, map.name, ".txt");
     FILE_append_filename(path, "tilemaps", file_name, sizeof path);
-    std::string name = plain_file_name(map.name) ? MAIN_get_project_filename(path, true) : std::string();
+    std::string name = WORLD_plain_file_name(map.name) ? MAIN_get_project_filename(path, true) : std::string();
     FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "w");
     if (!file) {
         OUTPUT_message("Could not save map!");

@@ -479,33 +479,12 @@ bool TILEMAPS_save_all()
             continue;
         }
         // A renamed map loses the file of its old name, once the new one is written.
-        if (strcmp(old_name, "UNSET") != 0 && strcasecmp(old_name, map.name) != 0 && *old_name &&
-            FILE_is_safe_relative_path(old_name) && !strpbrk(old_name, "/\\:")) {
-            char file_name[WORLD_NAME_SIZE + 8], path[256];
-            snprintf(file_name, sizeof file_name, "%.*s.txt", 59, old_name);
-            FILE_append_filename(path, "tilemaps", file_name, sizeof path);
-            std::string old_path = MAIN_get_project_filename(path, true);
-            if (!old_path.empty()) FILE_remove(old_path.c_str());
-        }
+        if (strcasecmp(old_name, map.name) != 0) WORLD_remove_renamed_file("tilemaps", old_name, ".txt");
         memcpy(map.saved_name, map.name, sizeof map.saved_name);
     }
     if (failed) {
         OUTPUT_message_format("tilemaps.dat is not written: tilemap '%s' did not load whole.", failed->name);
         return false;
     }
-    std::string name = MAIN_get_project_filename("tilemaps.dat", true);
-    FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "wb");
-    if (!file) {
-        OUTPUT_message("Could not save tilemaps.dat!");
-        return false;
-    }
-    dat_writer out;
-    out.file = file;
-    out.i32((int32_t)cm.size());
-    for (int i = 0; i < (int)cm.size(); i++) TILEMAPS_append_data(i, out);
-    if (!FILE_commit_replace(file, name.c_str(), out.ok)) {
-        OUTPUT_message("Could not append to tilemaps.dat!");
-        return false;
-    }
-    return ok;
+    return WORLD_write_dat_file("tilemaps.dat", (int)cm.size(), TILEMAPS_append_data) && ok;
 }

@@ -19,7 +19,6 @@ WORLD_loading_picture_hook world_loading_picture_hook = nullptr;
 WORLD_sprite_size_hook world_sprite_size_hook = nullptr;
 
 namespace {
-std::vector<std::string> report_lines;
 // The solid sides are in their play form (inverted) until the tilesets are
 // loaded again.
 bool solidity_in_play_form = false;
@@ -33,49 +32,12 @@ bool valid_tile(int tileset, int tile)
     return valid_tileset(tileset) && tile >= 0 && tile < ts[(size_t)tileset].tile_count();
 }
 
-void report_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void report_format(const char *format, ...)
-{
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    WORLD_add_line_to_report(line);
-}
-
 void show_loading_picture(const char *word)
 {
     if (!world_loading_picture_hook) return;
     char message[128];
     snprintf(message, sizeof message, "LOADING TILEMAP : %s", word);
     world_loading_picture_hook(message, 20);
-}
-
-// "TILESET_#007": the free-name pattern with the counter.
-void numbered_name(char *out, const char *prefix, int counter)
-{
-    char digits[16];
-    snprintf(digits, sizeof digits, "%3d", counter);
-    STRING_replace_char(digits, ' ', '0');
-    snprintf(out, WORLD_NAME_SIZE, "%s%s", prefix, digits);
-}
-
-// The file name upper-cased and cut at its first '.'.
-void name_from_file_name(char *out, const char *file_name)
-{
-    char name[WORLD_NAME_SIZE];
-    STRING_copy(name, file_name, sizeof name);
-    char *dot = strchr(name, '.');
-    if (dot) *dot = '\0';
-    STRING_uppercase(name);
-    WORLD_copy_name(out, name);
-}
-
-// A name from data becomes a file name inside one folder only.
-bool plain_file_name(const char *name)
-{
-    return name && *name && FILE_is_safe_relative_path(name) && !strpbrk(name, "/\\:");
 }
 
 int32_t checked_value(const world_text_reader &reader, const char *what, int32_t value, int32_t low, int32_t high,
@@ -334,9 +296,6 @@ bool fail_game_data(const char *message)
 
 // ---------------------------------------------------------------- the link report
 
-void WORLD_add_line_to_report(const char *line) { report_lines.emplace_back(line ? line : ""); }
-const std::vector<std::string> &WORLD_report_lines() { return report_lines; }
-void WORLD_clear_report() { report_lines.clear(); }
 
 // ---------------------------------------------------------------- records
 
@@ -345,10 +304,10 @@ int TILESETS_create(bool blank_image)
     int counter = 0;
     char name[WORLD_NAME_SIZE];
     for (const tileset_record &set : ts) {
-        numbered_name(name, "TILESET_#", counter);
+        WORLD_numbered_name(name, "TILESET_#", counter);
         if (strcmp(set.name, name) == 0) counter++;
     }
-    numbered_name(name, "TILESET_#", counter);
+    WORLD_numbered_name(name, "TILESET_#", counter);
     tileset_record set;
     WORLD_copy_name(set.name, name);
     WORLD_copy_name(set.saved_name, name);
@@ -383,7 +342,7 @@ void TILESETS_load(const char *file_name, int index)
     if (!valid_tileset(index)) return;
     tileset_record &set = ts[(size_t)index];
     set.touched = 0;
-    if (!plain_file_name(file_name)) {
+    if (!WORLD_plain_file_name(file_name)) {
         OUTPUT_message_format("Tileset name '%s' is not a plain file name; the tileset is left empty.",
                               file_name ? file_name : "");
         set.load_failed = true;
@@ -436,7 +395,7 @@ void TILESETS_load(const char *file_name, int index)
         int size = WORLD_read_int(marker + 6);
         if (size > 0 && size <= TILESETS_MAX_TILE_SIZE) set.tilesize = size;
     }
-    name_from_file_name(set.name, file_name);
+    WORLD_name_from_file_name(set.name, file_name);
     WORLD_copy_name(set.saved_name, set.name);
 }
 
@@ -461,7 +420,7 @@ bool TILESETS_save(int index)
     char file_name[WORLD_NAME_SIZE + 8], path[256];
     snprintf(file_name, sizeof file_name, "%.*s.TXT", 59, set.name);
     FILE_append_filename(path, "tilesets", file_name, sizeof path);
-    std::string name = plain_file_name(set.name) ? MAIN_get_project_filename(path, true) : std::string();
+    std::string name = WORLD_plain_file_name(set.name) ? MAIN_get_project_filename(path, true) : std::string();
     FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "w");
     if (!file) {
         OUTPUT_message("Could not save Tileset!");
@@ -494,35 +453,14 @@ bool TILESETS_save_all()
             continue;
         }
         // A renamed tileset loses the file of its old name, once the new one is written.
-        if (set.touched && strcmp(old_name, "UNSET") != 0 && strcasecmp(old_name, set.name) != 0 &&
-            plain_file_name(old_name)) {
-            char file_name[WORLD_NAME_SIZE + 8], path[256];
-            snprintf(file_name, sizeof file_name, "%.*s.TXT", 59, old_name);
-            FILE_append_filename(path, "tilesets", file_name, sizeof path);
-            std::string old_path = MAIN_get_project_filename(path, true);
-            if (!old_path.empty()) FILE_remove(old_path.c_str());
-        }
+        if (set.touched && strcasecmp(old_name, set.name) != 0) WORLD_remove_renamed_file("tilesets", old_name, ".TXT");
         WORLD_copy_name(set.saved_name, set.name);
     }
     if (failed) {
         OUTPUT_message_format("tilesets.dat is not written: tileset '%s' did not load whole.", failed->name);
         return false;
     }
-    std::string name = MAIN_get_project_filename("tilesets.dat", true);
-    FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "wb");
-    if (!file) {
-        OUTPUT_message("Could not save tilesets.dat!");
-        return false;
-    }
-    dat_writer out;
-    out.file = file;
-    out.i32((int32_t)ts.size());
-    for (int i = 0; i < (int)ts.size(); i++) TILESETS_append_data(i, out);
-    if (!FILE_commit_replace(file, name.c_str(), out.ok)) {
-        OUTPUT_message("Could not append to tilesets.dat!");
-        return false;
-    }
-    return ok;
+    return WORLD_write_dat_file("tilesets.dat", (int)ts.size(), TILESETS_append_data) && ok;
 }
 
 // ---------------------------------------------------------------- tilesets.dat
@@ -830,7 +768,7 @@ bool TILESETS_confirm_tile_links(int tileset, int tile, bool report)
     bool passed = true;
     t.dead_script_index = GPL_find_word_value("SCRIPTS", t.dead_script);
     if (t.dead_script_index < 0 && strcmp(t.dead_script, "UNSET") != 0) {
-        if (report) report_format("   TILE %i CANNOT FIND SCRIPT '%s'.\n", tile, t.dead_script);
+        if (report) WORLD_report_format("   TILE %i CANNOT FIND SCRIPT '%s'.\n", tile, t.dead_script);
         t.dead_script_index = -2;
         passed = false;
     }
@@ -840,14 +778,14 @@ bool TILESETS_confirm_tile_links(int tileset, int tile, bool report)
         parameter.variable = variable_list ? GPL_find_word_value("VARIABLE", parameter.variable_name) : -1;
         if (!variable_list) {
             if (report) {
-                report_format("   TILESET '%s' TILE #%d PARAMETER %d = '%s' CANNOT FIND VARIABLE LIST.\n", set.name,
+                WORLD_report_format("   TILESET '%s' TILE #%d PARAMETER %d = '%s' CANNOT FIND VARIABLE LIST.\n", set.name,
                               tile, (int)p, parameter.variable_name);
             }
             passed = false;
         } else if (GPL_does_parameter_exist("VARIABLE", parameter.variable_name) != 1) {
             parameter.variable = -1;
             if (report) {
-                report_format("   TILESET '%s' TILE #%d PARAMETER VARIABLE %d = '%s' CANNOT FIND THAT IN VARIABLE "
+                WORLD_report_format("   TILESET '%s' TILE #%d PARAMETER VARIABLE %d = '%s' CANNOT FIND THAT IN VARIABLE "
                               "LIST.\n",
                               set.name, tile, (int)p, parameter.variable_name);
             }
@@ -856,13 +794,13 @@ bool TILESETS_confirm_tile_links(int tileset, int tile, bool report)
         int found = WORLD_resolve_parameter_value(parameter.list, parameter.word, parameter.value);
         if (found == 1) {
             if (report) {
-                report_format("   TILESET '%s' TILE #%d PARAMETER %d = '%s' CANNOT FIND WORD LIST '%s'.\n", set.name,
+                WORLD_report_format("   TILESET '%s' TILE #%d PARAMETER %d = '%s' CANNOT FIND WORD LIST '%s'.\n", set.name,
                               tile, (int)p, parameter.variable_name, parameter.list);
             }
             passed = false;
         } else if (found == 2) {
             if (report) {
-                report_format("   TILESET '%s' TILE #%d PARAMETER %d = '%s' CANNOT FIND '%s' IN WORD LIST '%s'.\n",
+                WORLD_report_format("   TILESET '%s' TILE #%d PARAMETER %d = '%s' CANNOT FIND '%s' IN WORD LIST '%s'.\n",
                               set.name, tile, (int)p, parameter.variable_name, parameter.word, parameter.list);
             }
             passed = false;
@@ -875,9 +813,9 @@ bool TILESETS_confirm_tileset_links(int tileset, bool report)
 {
     if (!valid_tileset(tileset)) return false;
     tileset_record &set = ts[(size_t)tileset];
-    if (report) report_format("TILESET '%s' REPORT:\n", set.name);
+    if (report) WORLD_report_format("TILESET '%s' REPORT:\n", set.name);
     if (set.deleted) {
-        if (report) report_format("    MISSING PRESUMED DELETED!\n");
+        if (report) WORLD_report_format("    MISSING PRESUMED DELETED!\n");
         return !report;
     }
     bool passed = true;
@@ -888,17 +826,17 @@ bool TILESETS_confirm_tileset_links(int tileset, bool report)
         if (size.frame_width > 0 && size.frame_width <= TILESETS_MAX_TILE_SIZE) set.tilesize = size.frame_width;
         if (size.image_width > 0 && set.tilesize > 0) set.tiles_per_row = size.image_width / set.tilesize;
     } else if (strcmp(set.image_name, "UNSET") != 0) {
-        if (report) report_format("    CANNOT FIND SPRITE '%s'.\n", set.image_name);
+        if (report) WORLD_report_format("    CANNOT FIND SPRITE '%s'.\n", set.image_name);
         set.sprite_index = -2;
         passed = false;
     } else {
         set.sprite_index = -1;
-        if (report) report_format("    STILL NEEDS SPRITE ASSIGNED!\n");
+        if (report) WORLD_report_format("    STILL NEEDS SPRITE ASSIGNED!\n");
     }
     for (int t = 0; t < set.tile_count(); t++) {
         if (!TILESETS_confirm_tile_links(tileset, t, report)) passed = false;
     }
-    if (passed && report) report_format("    EVERYTHING IS PEACHY!\n");
+    if (passed && report) WORLD_report_format("    EVERYTHING IS PEACHY!\n");
     return passed;
 }
 
@@ -908,8 +846,8 @@ bool TILESETS_confirm_all_links()
     for (int i = 0; i < (int)ts.size(); i++) {
         if (!TILESETS_confirm_tileset_links(i, true)) all = false;
     }
-    if (ts.empty()) report_format("NO TILESETS TO PROCESS...\n");
-    else if (all) report_format("ALL TILESETS PEACHY!\n");
+    if (ts.empty()) WORLD_report_format("NO TILESETS TO PROCESS...\n");
+    else if (all) WORLD_report_format("ALL TILESETS PEACHY!\n");
     return all;
 }
 

@@ -11,6 +11,7 @@
 
 #include "world/dat_io.h"
 #include "world/level_records.h"
+#include "world/world_text.h"
 
 constexpr int TILESET_RECORD_BYTES = 232;
 constexpr int TILE_RECORD_BYTES = 192;
@@ -77,10 +78,6 @@ struct WORLD_sprite_size {
 using WORLD_sprite_size_hook = WORLD_sprite_size (*)(int sprite);
 extern WORLD_sprite_size_hook world_sprite_size_hook;
 
-// The link report: lines collected by the link checks.
-void WORLD_add_line_to_report(const char *line);
-const std::vector<std::string> &WORLD_report_lines();
-void WORLD_clear_report();
 
 int TILESETS_create(bool blank_image);
 void TILESETS_allocate_tile_space(int tileset, int count);

@@ -277,36 +277,34 @@ void search_point(const collision_view &view, const body &b, const leading_edge 
 bool valid_direction(int direction) { return direction >= DIRECTION_UP && direction <= DIRECTION_LEFT; }
 } // namespace
 
-int WORLDCOLL_push_entity_horizontal(int e, int dx, int *hit_point, int flags, bool *free)
+namespace {
+int push_entity(int e, int distance, bool horizontal, int *hit_point, int flags, bool *free)
 {
     collision_view view;
     push_result result;
-    if (SCRIPTING_valid_entity(e) && dx != 0 && WORLDCOLL_get_view(view)) {
+    if (SCRIPTING_valid_entity(e) && distance != 0 && WORLDCOLL_get_view(view)) {
         body b = read_body(e, view);
         b.flags = flags;
-        result = push_along(view, b, dx < 0 ? DIRECTION_LEFT : DIRECTION_RIGHT, dx);
+        int direction = horizontal ? (distance < 0 ? DIRECTION_LEFT : DIRECTION_RIGHT)
+                                   : (distance < 0 ? DIRECTION_UP : DIRECTION_DOWN);
+        result = push_along(view, b, direction, distance);
     } else {
-        result.allowed = dx;
+        result.allowed = distance;
     }
     if (hit_point) *hit_point = result.hit_point;
     if (free) *free = result.free;
     return (int)result.allowed;
 }
+} // namespace
+
+int WORLDCOLL_push_entity_horizontal(int e, int dx, int *hit_point, int flags, bool *free)
+{
+    return push_entity(e, dx, true, hit_point, flags, free);
+}
 
 int WORLDCOLL_push_entity_vertical(int e, int dy, int *hit_point, int flags, bool *free)
 {
-    collision_view view;
-    push_result result;
-    if (SCRIPTING_valid_entity(e) && dy != 0 && WORLDCOLL_get_view(view)) {
-        body b = read_body(e, view);
-        b.flags = flags;
-        result = push_along(view, b, dy < 0 ? DIRECTION_UP : DIRECTION_DOWN, dy);
-    } else {
-        result.allowed = dy;
-    }
-    if (hit_point) *hit_point = result.hit_point;
-    if (free) *free = result.free;
-    return (int)result.allowed;
+    return push_entity(e, dy, false, hit_point, flags, free);
 }
 
 int WORLDCOLL_push_entity_against_sliding_collision(int e, int blocked_direction, int hit_point, int remaining_dx,

@@ -16,17 +16,6 @@
 #include "world/world_text.h"
 
 namespace {
-void report_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void report_format(const char *format, ...)
-{
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    WORLD_add_line_to_report(line);
-}
-
 int clamp_to_int(int64_t value) { return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : (int)value; }
 
 // The loaded tileset of that name, or -1.
@@ -49,7 +38,7 @@ bool confirm_spawn_point(const tilemap_record &map, spawn_point &point)
     point.script = GPL_find_word_value("SCRIPTS", point.script_name);
     if (point.script < 0 && strcmp(point.script_name, "UNSET") != 0) {
         point.script = -2;
-        report_format("   TILEMAP '%s' SPAWN POINT '%s' CANNOT FIND SCRIPT '%s'.\n", map.name, point.name,
+        WORLD_report_format("   TILEMAP '%s' SPAWN POINT '%s' CANNOT FIND SCRIPT '%s'.\n", map.name, point.name,
                       point.script_name);
         passed = false;
     }
@@ -57,10 +46,10 @@ bool confirm_spawn_point(const tilemap_record &map, spawn_point &point)
         parameter_record &parameter = point.parameters[p];
         int found = WORLD_resolve_parameter_value(parameter.list, parameter.word, parameter.value);
         if (found == 1) {
-            report_format("   TILEMAP '%s' SPAWN POINT '%s' PARAMETER %i = '%s' CANNOT FIND WORD LIST '%s'.\n",
+            WORLD_report_format("   TILEMAP '%s' SPAWN POINT '%s' PARAMETER %i = '%s' CANNOT FIND WORD LIST '%s'.\n",
                           map.name, point.name, (int)p, parameter.variable_name, parameter.list);
         } else if (found == 2) {
-            report_format("   TILEMAP '%s' SPAWN POINT '%s' PARAMETER %i = '%s' CANNOT FIND '%s' IN WORD LIST "
+            WORLD_report_format("   TILEMAP '%s' SPAWN POINT '%s' PARAMETER %i = '%s' CANNOT FIND '%s' IN WORD LIST "
                           "'%s'.\n",
                           map.name, point.name, (int)p, parameter.variable_name, parameter.word, parameter.list);
         }
@@ -144,15 +133,15 @@ bool TILEMAPS_confirm_links()
         tilemap_record &map = cm[(size_t)m];
         map.tileset = tileset_by_name(map.tileset_name);
         if (map.tileset >= 0) {
-            report_format("'%s' HAS A TILESET ASSIGNED.\n", map.name);
+            WORLD_report_format("'%s' HAS A TILESET ASSIGNED.\n", map.name);
         } else if (!ts.empty()) {
             map.tileset = m < (int)ts.size() ? m : 0;
             WORLD_copy_name(map.tileset_name, ts[(size_t)map.tileset].name);
-            report_format("'%s' FALLBACK TILESET APPLIED: '%s'.\n", map.name, map.tileset_name);
+            WORLD_report_format("'%s' FALLBACK TILESET APPLIED: '%s'.\n", map.name, map.tileset_name);
         } else if (strcmp(map.tileset_name, "UNSET") == 0) {
-            report_format("'%s' STILL NEEDS TILESET ASSIGNED.\n", map.name);
+            WORLD_report_format("'%s' STILL NEEDS TILESET ASSIGNED.\n", map.name);
         } else {
-            report_format("'%s' CANNOT FIND TILESET '%s'.\n", map.name, map.tileset_name);
+            WORLD_report_format("'%s' CANNOT FIND TILESET '%s'.\n", map.name, map.tileset_name);
             all = false;
         }
         bool points_passed = true;
@@ -160,12 +149,12 @@ bool TILEMAPS_confirm_links()
             if (!confirm_spawn_point(map, point)) points_passed = false;
         }
         if (!map.spawn_points.empty() && points_passed) {
-            report_format("ALL SPAWN POINTS IN TILEMAP '%s' ARE OKAY.\n", map.name);
+            WORLD_report_format("ALL SPAWN POINTS IN TILEMAP '%s' ARE OKAY.\n", map.name);
         }
         AINODES_relink_all_waypoint_connections(m);
     }
-    if (cm.empty()) report_format("NO TILEMAPS TO PROCESS...\n");
-    else if (all) report_format("ALL TILEMAPS PEACHY!\n");
+    if (cm.empty()) WORLD_report_format("NO TILEMAPS TO PROCESS...\n");
+    else if (all) WORLD_report_format("ALL TILEMAPS PEACHY!\n");
     return all;
 }
 

@@ -1,9 +1,11 @@
 #include "world/world_text.h"
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
 #include "storage/file_stuff.h"
+#include "storage/project_files.h"
 #include "storage/string_stuff.h"
 #include "world/level_records.h"
 
@@ -84,3 +86,57 @@ int32_t WORLD_read_int(const char *text)
 }
 
 void WORLD_copy_name(char *out, const char *in) { STRING_copy(out, in ? in : "", WORLD_NAME_SIZE); }
+
+void WORLD_numbered_name(char *out, const char *prefix, int counter)
+{
+    char digits[16];
+    snprintf(digits, sizeof digits, "%3d", counter);
+    STRING_replace_char(digits, ' ', '0');
+    snprintf(out, WORLD_NAME_SIZE, "%s%s", prefix, digits);
+}
+
+void WORLD_name_from_file_name(char *out, const char *file_name)
+{
+    char name[WORLD_NAME_SIZE];
+    STRING_copy(name, file_name, sizeof name);
+    char *dot = strchr(name, '.');
+    if (dot) *dot = '\0';
+    STRING_uppercase(name);
+    WORLD_copy_name(out, name);
+}
+
+bool WORLD_plain_file_name(const char *name)
+{
+    return name && *name && FILE_is_safe_relative_path(name) && !strpbrk(name, "/\\:");
+}
+
+void WORLD_remove_renamed_file(const char *folder, const char *old_name, const char *extension)
+{
+    if (strcmp(old_name, "UNSET") == 0 || !WORLD_plain_file_name(old_name)) return;
+    char file_name[WORLD_NAME_SIZE + 8], path[256];
+    snprintf(file_name, sizeof file_name, "%.*s%s", 59, old_name, extension);
+    FILE_append_filename(path, folder, file_name, sizeof path);
+    std::string old_path = MAIN_get_project_filename(path, true);
+    if (!old_path.empty()) FILE_remove(old_path.c_str());
+}
+
+// ---------------------------------------------------------------- the link report
+
+namespace {
+std::vector<std::string> report_lines;
+}
+
+void WORLD_add_line_to_report(const char *line) { report_lines.emplace_back(line ? line : ""); }
+
+void WORLD_report_format(const char *format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    WORLD_add_line_to_report(line);
+}
+
+const std::vector<std::string> &WORLD_report_lines() { return report_lines; }
+void WORLD_clear_report() { report_lines.clear(); }

@@ -5,6 +5,8 @@
 // anywhere in a line.
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 constexpr int WORLD_TEXT_LINE_SIZE = 1024;
 
@@ -42,3 +44,18 @@ const char *WORLD_value_after(const char *line, const char *key);
 int32_t WORLD_read_int(const char *text);
 // Copies a name into a 64-character field (cut to 63 characters).
 void WORLD_copy_name(char *out, const char *in);
+// "TILESET_#007": a free-name pattern with its three-digit counter.
+void WORLD_numbered_name(char *out, const char *prefix, int counter);
+// The file name upper-cased and cut at its first '.'.
+void WORLD_name_from_file_name(char *out, const char *file_name);
+// A name from data that may become a file name inside one folder only.
+bool WORLD_plain_file_name(const char *name);
+// Removes "<folder>/<old_name><extension>" from the project folder after a
+// rename (nothing for "UNSET", an empty name or one that is not plain).
+void WORLD_remove_renamed_file(const char *folder, const char *old_name, const char *extension);
+
+// The link report: lines collected by the link checks.
+void WORLD_add_line_to_report(const char *line);
+void WORLD_report_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
+const std::vector<std::string> &WORLD_report_lines();
+void WORLD_clear_report();
