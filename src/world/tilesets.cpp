@@ -294,9 +294,6 @@ bool fail_game_data(const char *message)
 }
 } // namespace
 
-// ---------------------------------------------------------------- the link report
-
-
 // ---------------------------------------------------------------- records
 
 int TILESETS_create(bool blank_image)

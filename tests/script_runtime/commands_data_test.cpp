@@ -29,9 +29,7 @@ struct data_commands : ::testing::Test {
         for (int link : {ev::parent, ev::first_child, ev::last_child, ev::previous_sibling, ev::next_sibling}) {
             reset_entity[link] = -1;
         }
-        self = SCRIPTING_take_free_slot();
-        SCRIPTING_append_to_processing_list(self);
-        entity[self][ev::alive] = ALIVE_RUNNING;
+        self = take_running_entity();
         entity[self][ev::x] = 100;
         entity[self][ev::y] = 50;
         texts({"HELLO", "A B", "", std::string("caf\xe9")});
@@ -64,9 +62,7 @@ struct data_commands : ::testing::Test {
     {
         std::vector<int> letters;
         for (int i = 0; i < n; i++) {
-            int e = SCRIPTING_take_free_slot();
-            SCRIPTING_append_to_processing_list(e);
-            entity[e][ev::alive] = ALIVE_RUNNING;
+            int e = take_running_entity();
             entity[e][ev::frame] = -99;
             if (!letters.empty()) entity[letters.back()][ev::next_sibling] = e;
             letters.push_back(e);

@@ -73,9 +73,7 @@ struct drawing_commands : ::testing::Test {
     {
         int number = GPL_find_word_value("SCRIPTS", script);
         EXPECT_GE(number, 0) << script;
-        int e = SCRIPTING_take_free_slot();
-        SCRIPTING_append_to_processing_list(e);
-        entity[e][ev::alive] = ALIVE_RUNNING;
+        int e = take_running_entity();
         entity[e][ev::script] = number;
         entity[e][ev::resume_line] = number >= 0 ? scr_lookup[number] : 0;
         return e;

@@ -17,9 +17,7 @@ struct selection : ::testing::Test {
         SCRIPTING_setup_everything();
         live.clear();
         for (int i = 0; i < 6; i++) {
-            int e = SCRIPTING_take_free_slot();
-            SCRIPTING_append_to_processing_list(e);
-            entity[e][ev::alive] = ALIVE_RUNNING;
+            int e = take_running_entity();
             entity[e][ev::group] = i % 2;
             entity[e][ev::type_flags] = i; // 0..5
             entity[e][160] = i * 10;

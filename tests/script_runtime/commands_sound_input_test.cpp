@@ -33,12 +33,8 @@ struct sound_input_commands : ::testing::Test {
         for (int i = 0; i < 30; i++) CONTROL_update_all_input();
         demo_file_index = 0;
         SCRIPTING_setup_everything();
-        self = SCRIPTING_take_free_slot();
-        SCRIPTING_append_to_processing_list(self);
-        entity[self][ev::alive] = ALIVE_RUNNING;
-        int other = SCRIPTING_take_free_slot();
-        SCRIPTING_append_to_processing_list(other);
-        entity[other][ev::alive] = ALIVE_RUNNING;
+        self = take_running_entity();
+        take_running_entity(); // keeps the processing list from becoming empty
     }
     void TearDown() override
     {

@@ -20,12 +20,8 @@ struct value_commands : ::testing::Test {
     {
         MATH_setup_trig_tables(10000, 36000);
         SCRIPTING_setup_everything();
-        self = SCRIPTING_take_free_slot();
-        SCRIPTING_append_to_processing_list(self);
-        entity[self][ev::alive] = ALIVE_RUNNING;
-        other = SCRIPTING_take_free_slot();
-        SCRIPTING_append_to_processing_list(other);
-        entity[other][ev::alive] = ALIVE_RUNNING;
+        self = take_running_entity();
+        other = take_running_entity();
     }
     int32_t run_line(const std::string &line)
     {

@@ -16,12 +16,8 @@ struct window_commands : ::testing::Test {
     void SetUp() override
     {
         SCRIPTING_setup_everything();
-        self = SCRIPTING_take_free_slot();
-        SCRIPTING_append_to_processing_list(self);
-        entity[self][ev::alive] = ALIVE_RUNNING;
-        int other = SCRIPTING_take_free_slot();
-        SCRIPTING_append_to_processing_list(other);
-        entity[other][ev::alive] = ALIVE_RUNNING;
+        self = take_running_entity();
+        take_running_entity(); // keeps the processing list from becoming empty
     }
     void run(const std::string &lines)
     {

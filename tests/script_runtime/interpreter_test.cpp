@@ -18,13 +18,8 @@ struct interpreter : ::testing::Test {
     void SetUp() override
     {
         SCRIPTING_setup_everything();
-        self = SCRIPTING_take_free_slot();
-        SCRIPTING_append_to_processing_list(self);
-        entity[self][ev::alive] = ALIVE_RUNNING;
-        // A second entity keeps the processing list from becoming empty.
-        int other = SCRIPTING_take_free_slot();
-        SCRIPTING_append_to_processing_list(other);
-        entity[other][ev::alive] = ALIVE_RUNNING;
+        self = take_running_entity();
+        take_running_entity(); // keeps the processing list from becoming empty
         scripting_interpret_guard_limit = INTERPRET_GUARD_DEFAULT;
     }
     int run(int start = -1) { return SCRIPTING_interpret_script(self, start); }

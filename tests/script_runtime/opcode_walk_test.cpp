@@ -179,9 +179,7 @@ struct opcode_walk : ::testing::Test {
         SCRIPTING_set_up_window(0, 0, 0, 320, 240, 8, 4, 4);
         self = SCRIPTING_take_free_slot();
         SCRIPTING_append_to_processing_list(self);
-        other = SCRIPTING_take_free_slot();
-        SCRIPTING_append_to_processing_list(other);
-        entity[other][ev::alive] = ALIVE_RUNNING;
+        other = take_running_entity();
         for (int id : {0, 1, 2, 7}) ARRAY_create_array(self, id, 4, 3, 2);
         EVENT_create_queue(self, 4);
         EVENT_create_queue(other, 4);

@@ -150,9 +150,7 @@ world run_random(const assembled_scripts &scripts, bool specialised, int seed)
     std::mt19937 random((unsigned)seed);
     std::vector<int> ids;
     for (int i = 0; i < 6; i++) {
-        int e = SCRIPTING_take_free_slot();
-        SCRIPTING_append_to_processing_list(e);
-        entity[e][ev::alive] = ALIVE_RUNNING;
+        int e = take_running_entity();
         entity[e][ev::resume_line] = 0;
         for (int v = 150; v < 160; v++) entity[e][v] = (int32_t)(random() % 2000) - 1000;
         ids.push_back(e);

@@ -23,9 +23,7 @@ struct spawning : ::testing::Test {
     {
         install_scripts("SCRIPT STARTUP\nEND_FRAME\nSCRIPT CHAR\nEND_FRAME\n");
         SCRIPTING_setup_everything();
-        spawner = SCRIPTING_take_free_slot();
-        SCRIPTING_append_to_processing_list(spawner);
-        entity[spawner][ev::alive] = ALIVE_RUNNING;
+        spawner = take_running_entity();
         for (int link : {ev::first_child, ev::last_child}) entity[spawner][link] = -1;
         entity[spawner][ev::x] = 1000;
         entity[spawner][ev::y] = 500;
@@ -114,9 +112,7 @@ TEST_F(spawning, WithNoFreeSlotASpawnFailsCleanly)
 
 TEST_F(spawning, PlacementsPutTheNewEntityWhereAsked)
 {
-    int other = SCRIPTING_take_free_slot();
-    SCRIPTING_append_to_processing_list(other);
-    entity[other][ev::alive] = ALIVE_RUNNING;
+    int other = take_running_entity();
     auto order = [] {
         std::vector<int> list;
         for (int e = first_processed_entity_in_list; e != -1; e = entity[e][ev::list_next]) list.push_back(e);

@@ -133,9 +133,7 @@ int world_commands_test::start(const char *script, int x, int y)
 
 int world_commands_test::other_entity(int x, int y)
 {
-    int e = SCRIPTING_take_free_slot();
-    SCRIPTING_append_to_processing_list(e);
-    entity[e][ev::alive] = ALIVE_RUNNING;
+    int e = take_running_entity();
     entity[e][ev::x] = x;
     entity[e][ev::y] = y;
     entity[e][ev::precision_shift] = 8;

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "script_runtime/entities.h"
+
 namespace fs = std::filesystem;
 
 scratch_folder::scratch_folder()
@@ -119,4 +121,12 @@ word_list_spec numbered_variable_list()
     word_list_spec list{"VARIABLE", {}, ""};
     for (int i = 0; i < 272; i++) list.words.push_back("V" + std::to_string(i));
     return list;
+}
+
+int take_running_entity()
+{
+    int e = SCRIPTING_take_free_slot();
+    SCRIPTING_append_to_processing_list(e);
+    entity[e][ev::alive] = ALIVE_RUNNING;
+    return e;
 }

@@ -47,3 +47,7 @@ struct word_list_spec {
 void write_word_lists(const std::string &folder, const std::vector<word_list_spec> &lists);
 // The 272 entity variables named V0 .. V271, for lists that need them.
 word_list_spec numbered_variable_list();
+
+// Takes a free entity slot, puts it at the tail of the processing list and
+// marks it running; returns its index.
+int take_running_entity();
