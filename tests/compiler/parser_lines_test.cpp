@@ -7,6 +7,7 @@
 
 #include "compiler/compiler_test_support.h"
 #include "compiler/parser.h"
+#include "script_runtime/script_file.h"
 
 namespace {
 std::vector<std::string> words_of(size_t line)
@@ -447,6 +448,21 @@ TEST(ParserBlocks, DeepNestingFailsWithOneErrorAndASmallListing)
     EXPECT_EQ(PARSER_error_count(), 1) << compiler_messages();
     // The listing indents no deeper than a script may nest.
     EXPECT_LT(read_file(folder.path() + "/processed_scripts_test.txt").size(), (size_t)(2 * depth * 400));
+}
+
+TEST(ParserBlocks, AFlatProjectOfAHundredThousandLinesCompilesAndLoads)
+{
+    // The shape the compiler's worst-case guard must not refuse: many small
+    // blocks one after another, never more than one open.
+    scratch_folder folder;
+    std::string text;
+    for (int i = 0; i < 25000; i++) text += "LET X = X + 1\nIF X == 9 THEN\nLET X = 0\nEND_IF\n";
+    ASSERT_TRUE(compile_project(folder, TEST_LANGUAGE, {{"startup", text}})) << compiler_messages();
+    EXPECT_EQ(PARSER_error_count(), 0);
+    ASSERT_EQ(SCRIPTING_load_script("scriptfile.tsl"), 0);
+    EXPECT_EQ(script_count, 1);
+    EXPECT_GE(script_line_count, 100000);
+    SCRIPTING_destroy_all_scripts();
 }
 
 TEST(ParserBlocks, AScriptFullOfErrorsStopsBeingCheckedAfterFifty)
