@@ -13,6 +13,7 @@
 #include "presentation/output.h"
 #include "presentation/platform_renderer.h"
 #include "presentation/window_contents.h"
+#include "script_runtime/commands_system.h"
 #include "script_runtime/script_file.h"
 #include "script_runtime/windows.h"
 #include "shell/config.h"
@@ -369,6 +370,7 @@ int SDL_main(int argc, char **argv)
     MAIN_add_to_log("Loading Config...");
     MAIN_load_config();
     MAIN_add_to_log("\tOK!");
+    SCRIPTING_set_display_settings(run_windowed, colour_depth, software_mode_active);
     int multiple = config_window_multiple;
     if (multiple == -1) multiple = native_resolution_screen_multiplier;
     if (!screenshot_filename.empty()) PLATFORM_RENDERER_keep_presented_frames(true);

@@ -182,6 +182,58 @@ TEST_F(spawning, LinkedSpawnPointsSpawnOnceEachPerTick)
     EXPECT_EQ(SCRIPTING_get_zone_number_of_type_at_point(7, 50, 50, 2), -1);
 }
 
+TEST_F(spawning, AParentWhoseChildIsAlsoItsNextSiblingMakesEachEntityOnce)
+{
+    std::vector<spawn_point> points = {make_point(10, 20, 5), make_point(30, 40, 5)};
+    points[0].first_child = points[0].next_sibling = 1;
+    points[1].parent = points[1].previous_sibling = 0;
+    spawn_point_parameter unresolved = {};
+    unresolved.variable = -1; // a variable name the word list did not have
+    unresolved.value = 12345;
+    points[1].parameters.push_back(unresolved);
+    cm[(size_t)TILEMAPS_create(true)].spawn_points = points;
+    int parent = SCRIPTING_recursively_spawn_from_spawn_points(0, 0, spawner, PLACE_TAIL);
+    ASSERT_TRUE(SCRIPTING_valid_entity(parent));
+    int child = cm[0].spawn_points[1].spawned_entity;
+    ASSERT_TRUE(SCRIPTING_valid_entity(child));
+    SCRIPTING_confirm_entity_counts();
+    EXPECT_EQ(used_entities, 3);
+    EXPECT_EQ(entity[child][ev::parent], parent);
+    EXPECT_EQ(entity[parent][ev::first_child], child);
+    EXPECT_EQ(entity[parent][ev::next_sibling], child);
+    EXPECT_EQ(entity[child][ev::previous_sibling], parent);
+    for (int v = 0; v < ENTITY_VARIABLES; v++) EXPECT_NE(entity[child][v], 12345) << "variable " << v;
+    // Spawned again in the same tick, a point gives nothing new.
+    SCRIPTING_spawn_all_points_in_zone(0, 0, spawner, PLACE_TAIL, 5);
+    SCRIPTING_confirm_entity_counts();
+    EXPECT_EQ(used_entities, 3);
+}
+
+TEST_F(spawning, AFamilyLongerThanThePoolFillsItAndStaysLinked)
+{
+    // Ten thousand points, each the next sibling of the one before.
+    const int count = 10000;
+    std::vector<spawn_point> points((size_t)count, make_point(0, 0, 5));
+    for (int i = 0; i < count; i++) {
+        points[(size_t)i].next_sibling = i + 1 < count ? i + 1 : -1;
+        points[(size_t)i].previous_sibling = i - 1;
+    }
+    cm[(size_t)TILEMAPS_create(true)].spawn_points = points;
+    int first = SCRIPTING_recursively_spawn_from_spawn_points(0, 0, spawner, PLACE_TAIL);
+    ASSERT_TRUE(SCRIPTING_valid_entity(first));
+    SCRIPTING_confirm_entity_counts();
+    EXPECT_EQ(used_entities, MAX_ENTITIES);
+    const std::vector<spawn_point> &spawned = cm[0].spawn_points;
+    EXPECT_TRUE(SCRIPTING_valid_entity(spawned[MAX_ENTITIES - 2].spawned_entity));
+    EXPECT_EQ(spawned[MAX_ENTITIES - 1].spawned_entity, -1); // the pool was full
+    EXPECT_EQ(spawned[MAX_ENTITIES].spawn_pass, -1);          // never reached
+    for (int i = 0; i + 1 < MAX_ENTITIES - 1; i++) {
+        int e = spawned[(size_t)i].spawned_entity, next = spawned[(size_t)i + 1].spawned_entity;
+        ASSERT_EQ(entity[e][ev::next_sibling], next) << i;
+        ASSERT_EQ(entity[next][ev::previous_sibling], e) << i;
+    }
+}
+
 TEST_F(spawning, ResetAndSpawnRestartsTheWorldAroundOneEntity)
 {
     scratch_folder folder;
