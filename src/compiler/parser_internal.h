@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <functional>
 #include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "script_runtime/script_file.h"
+#include "storage/large_memory.h"
 
 // Sizes the engine's readers rely on; every one is an explicit check with an error.
 constexpr size_t PARSER_MAX_NAME = 63;              // list names, words, aliases, labels
@@ -116,7 +118,7 @@ struct script_text_line {
 };
 
 // The text of the file being compiled.
-extern std::vector<script_text_line> parser_script;
+extern std::pmr::vector<script_text_line> parser_script;
 
 // The "#DEFINE" names of the script being read, with an index of the latest
 // definition of each name kept beside the list.
@@ -177,10 +179,35 @@ struct temp_tokenised_line {
 // The word an argument was written as, or "" for a jump the compiler added.
 std::string_view PARSER_argument_text(const temp_tokenised_line &line, const temp_script_data &argument);
 
-extern std::vector<temp_tokenised_line> temp_tokenised_script;
+extern std::pmr::vector<temp_tokenised_line> temp_tokenised_script;
 
-// The compiled program of all scripts.
-extern std::vector<script_source_line> full_tokenised_script;
+// The compiled program of all scripts, in the tables scriptfile.tsl holds:
+// per line its argument count and indentation, the arguments one after the other.
+struct compiled_program {
+    std::pmr::vector<int32_t> argument_counts{LARGE_MEMORY_resource()};
+    std::pmr::vector<int32_t> indentations{LARGE_MEMORY_resource()};
+    std::pmr::vector<uint32_t> first_arguments{LARGE_MEMORY_resource()}; // per line, where its arguments start
+    std::pmr::vector<script_argument> arguments{LARGE_MEMORY_resource()};
+
+    struct line_view {
+        std::span<const script_argument> arguments;
+        int32_t indentation;
+    };
+    size_t size() const { return argument_counts.size(); }
+    line_view operator[](size_t line) const
+    {
+        return {std::span<const script_argument>(arguments.data() + first_arguments[line], (size_t)argument_counts[line]),
+                indentations[line]};
+    }
+    void clear()
+    {
+        argument_counts.clear();
+        indentations.clear();
+        first_arguments.clear();
+        arguments.clear();
+    }
+};
+extern compiled_program full_tokenised_script;
 extern std::vector<int32_t> script_index_table;
 
 // The file being read, named in every message.

@@ -11,16 +11,19 @@
 #include "storage/project_files.h"
 
 namespace {
-// Made before (so destroyed after) the tables whose lines they hold.
-std::pmr::monotonic_buffer_resource text_arena, line_arena;
+// Made before (so destroyed after) the tables whose lines they hold. They
+// start small (most scripts are) and take their large blocks from the
+// large-page memory when a script is long.
+std::pmr::monotonic_buffer_resource text_arena(64u << 10, LARGE_MEMORY_resource());
+std::pmr::monotonic_buffer_resource line_arena(64u << 10, LARGE_MEMORY_resource());
 } // namespace
 
 std::vector<command_syntax_archetype> command_syntax_archetype_list;
 std::vector<syntax_parameter> syntax_parameter_list;
-std::vector<script_text_line> parser_script;
+std::pmr::vector<script_text_line> parser_script(LARGE_MEMORY_resource());
 alias_name_list aliases_from;
 std::vector<std::string> aliases_to;
-std::vector<temp_tokenised_line> temp_tokenised_script;
+std::pmr::vector<temp_tokenised_line> temp_tokenised_script(LARGE_MEMORY_resource());
 
 std::pmr::memory_resource *PARSER_text_arena() { return &text_arena; }
 std::pmr::memory_resource *PARSER_line_arena() { return &line_arena; }
@@ -1052,6 +1055,10 @@ void PARSER_process_script()
             line.archetype = archetype;
             line.block_flags = form.block_flags;
             line.block_character = form.block_character;
+            // Room for the jump the jump pass adds, so that the line is never moved in the arena.
+            constexpr int jumps = JUMP_TO_NEXT_EQUAL | JUMP_TO_NEXT_LESSER | JUMP_TO_PREVIOUS_EQUAL |
+                                  JUMP_TO_BEFORE_NEXT_LESSER;
+            line.arguments.reserve(parser_script[i].words.size() + ((form.block_flags & jumps) ? 1 : 0));
             line.arguments.resize(parser_script[i].words.size());
             for (size_t k = 0; k < parser_script[i].words.size(); k++) {
                 const syntax_alternate &alternate = form.arguments[k].alternates[(size_t)chosen_alternates[k]];
