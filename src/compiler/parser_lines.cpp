@@ -188,19 +188,22 @@ void add_label(const std::string &line, int line_number)
 
 void add_text_line(std::string_view line, int line_number, bool directives_on)
 {
-    script_text_line &text_line = parser_script.emplace_back();
-    text_line.source_line = line_number;
-    size_t words = 1;
-    for (char c : line) words += c == ' ' || c == '\t' || c == '\r';
-    text_line.words.reserve(words);
+    // The words first, so that the line's table is made at its size.
+    static std::vector<std::string_view> found;
+    found.clear();
     size_t at = 0;
     while (at < line.size()) {
         while (at < line.size() && is_blank(line[at])) at++;
         size_t end = at;
         while (end < line.size() && !is_blank(line[end])) end++;
         if (end == at) break;
-        std::string_view word = line.substr(at, end - at);
+        found.push_back(line.substr(at, end - at));
         at = end;
+    }
+    script_text_line &text_line = parser_script.emplace_back();
+    text_line.source_line = line_number;
+    text_line.words.reserve(found.size());
+    for (std::string_view word : found) {
         script_word &result = text_line.words.emplace_back();
         if (directives_on) find_alias(word, result);
         else result.text.assign(word);

@@ -253,8 +253,11 @@ void PARSER_output_processed_script_back_as_text(int script_number)
         int depth = std::max(line.depth, 0);
         bool too_deep = depth > PARSER_MAX_OPEN_BLOCKS;
         size_t bound = 64 + (too_deep ? 0 : (size_t)depth);
+        static std::vector<std::string_view> texts;
+        texts.clear();
         for (const temp_script_data &argument : line.arguments) {
-            bound += listing_text_bound(PARSER_argument_text(line, argument)) + 48;
+            texts.push_back(PARSER_argument_text(line, argument));
+            bound += listing_text_bound(texts.back()) + 48;
         }
         char *start = out.reserve(bound), *p = start;
         *p++ = '(';
@@ -271,8 +274,8 @@ void PARSER_output_processed_script_back_as_text(int script_number)
         } else {
             p = put_text(p, std::string_view(tabs.data(), (size_t)depth));
         }
-        for (const temp_script_data &argument : line.arguments) {
-            p = put_listing_text(p, argument, PARSER_argument_text(line, argument));
+        for (size_t k = 0; k < line.arguments.size(); k++) {
+            p = put_listing_text(p, line.arguments[k], texts[k]);
             *p++ = ' ';
         }
         p = put_text(p, " // ");
