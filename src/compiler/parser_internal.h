@@ -153,18 +153,25 @@ struct alias_name_list : std::vector<std::string> {
 extern alias_name_list aliases_from;
 extern std::vector<std::string> aliases_to;
 
+// One argument as the compiler keeps it until the listing is written. The
+// small numbers are 16 bits wide (a line of at most 1023 characters holds
+// at most 512 words or alternates, a script at most 1024 aliases): a long
+// script holds one of these per word.
 struct temp_script_data {
     int32_t type = 0;
     int32_t value = 0;
     int32_t flags = 0;
-    int alternate = -1;
     int list = -1;
     int word_index = -1;
     int second_word_index = -1;
-    int first_alias = -1;
-    int second_alias = -1;
-    int text_word = -1; // the word it was written as (after aliases) in its text line; -1 for added jumps
+    int16_t alternate = -1;
+    int16_t first_alias = -1;
+    int16_t second_alias = -1;
+    int16_t text_word = -1; // the word it was written as (after aliases) in its text line; -1 for added jumps
 };
+static_assert(PARSER_MAX_ALIASES <= 32767 && PARSER_MAX_SCRIPT_LINE / 2 + 1 <= 32767 &&
+                  PARSER_MAX_PARAMETER_TEXT / 2 + 1 <= 32767,
+              "the 16-bit fields of temp_script_data hold every alias, word and alternate number");
 
 struct temp_tokenised_line {
     std::pmr::vector<temp_script_data> arguments{PARSER_line_arena()};

@@ -617,10 +617,10 @@ std::string forms_hint(const script_text_line &line)
 
 void encode_word(const script_word &word, int symbol, int list, int alternate, int line_number, temp_script_data &data)
 {
-    data.alternate = alternate;
+    data.alternate = (int16_t)alternate;
     data.list = list;
-    data.first_alias = word.first_alias;
-    data.second_alias = word.second_alias;
+    data.first_alias = (int16_t)word.first_alias;
+    data.second_alias = (int16_t)word.second_alias;
     const compiler_word_list *target = PARSER_list(list);
     if (list == number_list_index || list == offset_list_index) {
         int32_t value = 0;
@@ -1171,7 +1171,7 @@ void PARSER_process_script()
                 const syntax_alternate &alternate = form.arguments[k].alternates[(size_t)chosen_alternates[k]];
                 encode_word(parser_script[i].words[k], line_symbols[k], alternate.list, chosen_alternates[k],
                             line.source_line, line.arguments[k]);
-                line.arguments[k].text_word = (int)k;
+                line.arguments[k].text_word = (int16_t)k;
             }
         }
     }
