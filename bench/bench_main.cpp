@@ -395,7 +395,16 @@ void compiler_benchmarks()
     root = make_project("nested", {{"startup", nested}});
     fs::current_path(root);
     bool refused = false;
+    // The refusal's message would land in the middle of the table's output.
+    fflush(stderr);
+    int saved_stderr = dup(2);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
     double nested_ms = best_of(1, [] {}, [&] { refused = !PARSER_parse("SCRIPTLANGUAGE.TXT"); });
+    fflush(stderr);
+    if (saved_stderr >= 0) dup2(saved_stderr, 2);
+    if (saved_stderr >= 0) close(saved_stderr);
+    if (null >= 0) close(null);
     rows.push_back({"compile 100,000 nested blocks (an error)", format("%.1f ms", nested_ms), "", "", "", "< 1000 ms",
                     refused && nested_ms < 1000 ? "yes" : "no"});
 }
