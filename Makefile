@@ -66,18 +66,13 @@ test: check-build
 	cd $(CHECK_DIR) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 	  ctest --output-on-failure -j $(JOBS)
 
-# Builds and runs every benchmark (Release build) and prints one table;
+# Builds and runs every benchmark (Release build) and prints one table
+# (kestran_bench runs the geometry, starfield and sprite benchmarks too);
 # docs/performance.md explains the figures.
 bench: bench-deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRAN_TESTS=OFF -DKESTRAN_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/kestran_bench
-	./build-bench/bench/geometry_bench
-	./build-bench/bench/starfield_bench
-	SDL_VIDEODRIVER=dummy build-bench/bench/sprite_bench
-	@if command -v xvfb-run >/dev/null; then \
-	  env -u SDL_VIDEODRIVER xvfb-run -a -s "-screen 0 1024x768x24" build-bench/bench/sprite_bench; \
-	fi
 
 clean:
 	rm -rf $(BUILD_DIR) $(CHECK_DIR) build-bench

@@ -5,6 +5,8 @@
 //
 // Times are CPU time of this thread (children: wall time), the best of a few
 // rounds, so that other work on a shared machine disturbs them little.
+// geometry_bench, starfield_bench and sprite_bench run as child processes
+// (sprite_bench also under xvfb-run, in a real window) and add their rows.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -393,7 +395,16 @@ void compiler_benchmarks()
     root = make_project("nested", {{"startup", nested}});
     fs::current_path(root);
     bool refused = false;
+    // The refusal's message would land in the middle of the table's output.
+    fflush(stderr);
+    int saved_stderr = dup(2);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
     double nested_ms = best_of(1, [] {}, [&] { refused = !PARSER_parse("SCRIPTLANGUAGE.TXT"); });
+    fflush(stderr);
+    if (saved_stderr >= 0) dup2(saved_stderr, 2);
+    if (saved_stderr >= 0) close(saved_stderr);
+    if (null >= 0) close(null);
     rows.push_back({"compile 100,000 nested blocks (an error)", format("%.1f ms", nested_ms), "", "", "", "< 1000 ms",
                     refused && nested_ms < 1000 ? "yes" : "no"});
 }
@@ -443,6 +454,127 @@ void startup_benchmark()
     fs::remove_all(root);
 }
 
+// ------------------------------------------- the other benchmark programs
+
+// Runs a benchmark program and gives what it printed. env lists variables to
+// set (a null value unsets one); false when it could not run or failed.
+bool capture_child(const std::vector<std::string> &arguments,
+                   const std::vector<std::pair<std::string, const char *>> &env, std::string &out)
+{
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return false;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipe_ends[0]);
+        dup2(pipe_ends[1], 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        for (const auto &[name, value] : env) {
+            if (value) setenv(name.c_str(), value, 1);
+            else unsetenv(name.c_str());
+        }
+        std::vector<std::string> copies = arguments;
+        std::vector<char *> argv;
+        for (std::string &argument : copies) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipe_ends[1]);
+    if (pid < 0) {
+        close(pipe_ends[0]);
+        return false;
+    }
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+        if (got > 0) out.append(buffer, (size_t)got);
+    }
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> split(const std::string &text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+// The "ROW" lines a benchmark program printed (tab-separated cells) become rows; false when there were none.
+bool take_rows(const std::string &out)
+{
+    bool any = false;
+    for (const std::string &line : split(out, '\n')) {
+        std::vector<std::string> cells = split(line, '\t');
+        if (cells.size() != 8 || cells[0] != "ROW") continue;
+        rows.push_back({cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7]});
+        any = true;
+    }
+    return any;
+}
+
+const std::vector<std::pair<std::string, const char *>> headless_env = {{"SDL_VIDEODRIVER", "dummy"},
+                                                                         {"SDL_AUDIODRIVER", "dummy"}};
+
+void geometry_benchmarks()
+{
+    std::string out;
+    if (!capture_child({GEOMETRY_BENCH_BINARY, "--benchmark_format=csv", "--benchmark_min_time=0.3"}, {}, out)) {
+        rows.push_back({"geometry_bench", "FAILED", "", "", "", "", ""});
+        return;
+    }
+    for (const std::string &line : split(out, '\n')) {
+        if (line.rfind("\"BM_", 0) != 0) continue;
+        std::vector<std::string> cells = split(line, ',');
+        if (cells.size() < 5) continue;
+        std::string name = cells[0].substr(1, cells[0].size() - 2);
+        double time = atof(cells[3].c_str());
+        const std::string &unit = cells[4];
+        double ns = unit == "ms" ? time * 1e6 : unit == "us" ? time * 1e3 : time;
+        std::string what = name;
+        if (name.rfind("BM_CollisionPhase/", 0) == 0) {
+            what = "collision phase, " + name.substr(strlen("BM_CollisionPhase/")) + " circles";
+        } else if (name == "BM_PathFollowerQuery") {
+            what = "path follower position query";
+        }
+        std::string shown = ns >= 1e6 ? format("%.2f ms", ns / 1e6) : ns >= 1e3 ? format("%.1f us", ns / 1e3)
+                                                                                : format("%.1f ns", ns);
+        rows.push_back({what, shown, "", "", "", "", ""});
+    }
+}
+
+void starfield_benchmarks()
+{
+    std::string out;
+    if (!capture_child({STARFIELD_BENCH_BINARY, "--rows"}, headless_env, out) || !take_rows(out)) {
+        rows.push_back({"starfield_bench (headless)", "FAILED", "", "", "", "", ""});
+    }
+}
+
+void sprite_benchmarks()
+{
+    std::string out;
+    if (!capture_child({SPRITE_BENCH_BINARY, "--rows"}, headless_env, out) || !take_rows(out)) {
+        rows.push_back({"sprite_bench (headless)", "FAILED", "", "", "", "", ""});
+    }
+    // A real window: SDL's default video driver on a virtual X display.
+    out.clear();
+    bool ran = capture_child({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", SPRITE_BENCH_BINARY, "--rows"},
+                             {{"SDL_VIDEODRIVER", nullptr}, {"SDL_AUDIODRIVER", "dummy"}}, out);
+    if (!ran || !take_rows(out)) {
+        rows.push_back({"sprites per 16 ms frame, real window (Xvfb)", "not measured (no xvfb-run or no display)", "",
+                        "", "", ">= 10,000", ""});
+    }
+}
+
 void print_table()
 {
     const char *headers[] = {"Benchmark", "Kestran", "Peer", "Peer time", "Ratio", "Target", "Met"};
@@ -470,7 +602,7 @@ void print_table()
 } // namespace
 
 // With arguments, only the named parts run (entities, tick, compile,
-// startup), for profiling one of them.
+// startup, geometry, starfield, sprites), for profiling one of them.
 int main(int argc, char **argv)
 {
     auto wanted = [&](const char *part) {
@@ -498,6 +630,9 @@ int main(int argc, char **argv)
     if (wanted("tick")) full_tick_benchmark();
     if (wanted("compile")) compiler_benchmarks();
     if (wanted("startup")) startup_benchmark();
+    if (wanted("geometry")) geometry_benchmarks();
+    if (wanted("starfield")) starfield_benchmarks();
+    if (wanted("sprites")) sprite_benchmarks();
 
     fs::current_path(start);
     for (const char *name : {"entities", "compile", "nested"}) {

@@ -119,7 +119,10 @@ int main(int argc, char **argv)
 {
     const char *driver = getenv("SDL_VIDEODRIVER");
     bool headless = driver && strcmp(driver, "dummy") == 0;
-    int fixed = argc > 1 ? atoi(argv[1]) : 0; // a fixed count (for profiling)
+    // "--rows": the result as a row of the benchmark table for kestran_bench
+    // (tab-separated after "ROW"); otherwise a count draws that many sprites (for profiling).
+    bool rows = argc > 1 && strcmp(argv[1], "--rows") == 0;
+    int fixed = argc > 1 && !rows ? atoi(argv[1]) : 0;
     setenv("KESTRAN_SDL2_NOVSYNC", "1", 1);
     PLATFORM_RENDERER_set_headless(headless);
     OUTPUT_setup_allegro(true, 32, SCREEN_W, SCREEN_H, 1);
@@ -158,6 +161,11 @@ int main(int argc, char **argv)
         else high = middle;
     }
     printf("sprite_bench: %d moving, rotated 16x16 sprites per 16 ms frame\n", low);
+    if (rows) {
+        printf("ROW\tsprites per 16 ms frame, %s\t%d sprites\t\t\t\t>= 10,000\t%s\n",
+               headless ? "headless (SDL software renderer)" : "real window (SDL default driver)", low,
+               low >= 10000 ? "yes" : "no");
+    }
     OUTPUT_shutdown();
     return 0;
 }

@@ -78,7 +78,10 @@ int main(int argc, char **argv)
 {
     const char *driver = getenv("SDL_VIDEODRIVER");
     bool headless = driver && strcmp(driver, "dummy") == 0;
-    int stars = argc > 1 ? atoi(argv[1]) : STARFIELD_MAX_STARS;
+    // "--rows": also the results as rows of the benchmark table for kestran_bench
+    // (tab-separated after "ROW"); otherwise a count sets the stars of each field.
+    bool rows = argc > 1 && strcmp(argv[1], "--rows") == 0;
+    int stars = argc > 1 && !rows ? atoi(argv[1]) : STARFIELD_MAX_STARS;
     setenv("KESTRAN_SDL2_NOVSYNC", "1", 1);
     PLATFORM_RENDERER_set_headless(headless);
     OUTPUT_setup_allegro(true, 32, SCREEN_W, SCREEN_H, 1);
@@ -90,7 +93,14 @@ int main(int argc, char **argv)
     printf("starfield_bench: %s\n", PLATFORM_RENDERER_status_text());
     printf("starfield_bench: %d fields of %d stars (half parallel, half radial), median frame:\n", STARFIELD_SLOTS,
            stars);
-    printf("  %-28s %7.2f ms\n", "update only, nothing drawn", median_frame(DRAW_MODE_STARFIELD_POINTS, false));
+    auto report = [&](const char *what, double ms) {
+        printf("  %-28s %7.2f ms\n", what, ms);
+        if (rows) {
+            printf("ROW\tstarfields, %d stars, %s (%s)\t%.2f ms/frame\t16 ms budget\t%.0f%% used\t\t\t\n",
+                   STARFIELD_SLOTS * stars, what, headless ? "headless" : "real window", ms, 100.0 * ms / 16.0);
+        }
+    };
+    report("update only, nothing drawn", median_frame(DRAW_MODE_STARFIELD_POINTS, false));
     const struct {
         int mode;
         const char *name;
@@ -98,7 +108,7 @@ int main(int argc, char **argv)
                  {DRAW_MODE_STARFIELD_COLOURED_POINTS, "coloured points"},
                  {DRAW_MODE_STARFIELD_LINES, "lines"},
                  {DRAW_MODE_STARFIELD_COLOURED_LINES, "coloured lines"}};
-    for (const auto &m : modes) printf("  %-28s %7.2f ms\n", m.name, median_frame(m.mode, true));
+    for (const auto &m : modes) report(m.name, median_frame(m.mode, true));
     PARTICLES_destroy_all_starfields();
     OUTPUT_shutdown();
     return 0;

@@ -782,6 +782,16 @@ bool PARSER_for_each_token_line(const std::string &file_name, bool missing_is_er
 bool PARSER_read_whole_file(FILE *file, const char *name, std::string &text)
 {
     text.clear();
+    // Sized once when the file can tell its size (the size is only a hint: the read below is bounded).
+    long at = ftell(file);
+    if (at >= 0 && fseek(file, 0, SEEK_END) == 0) {
+        long end = ftell(file);
+        if (fseek(file, at, SEEK_SET) != 0) {
+            PARSER_report_error("FILE '%s' CANNOT BE READ", name);
+            return false;
+        }
+        if (end > at && (size_t)(end - at) <= PARSER_MAX_FILE_SIZE) text.reserve((size_t)(end - at));
+    }
     char buffer[65536];
     size_t got;
     while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) {

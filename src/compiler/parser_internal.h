@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <functional>
 #include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "script_runtime/script_file.h"
+#include "storage/large_memory.h"
 
 // Sizes the engine's readers rely on; every one is an explicit check with an error.
 constexpr size_t PARSER_MAX_NAME = 63;              // list names, words, aliases, labels
@@ -116,7 +118,7 @@ struct script_text_line {
 };
 
 // The text of the file being compiled.
-extern std::vector<script_text_line> parser_script;
+extern std::pmr::vector<script_text_line> parser_script;
 
 // The "#DEFINE" names of the script being read, with an index of the latest
 // definition of each name kept beside the list.
@@ -151,18 +153,25 @@ struct alias_name_list : std::vector<std::string> {
 extern alias_name_list aliases_from;
 extern std::vector<std::string> aliases_to;
 
+// One argument as the compiler keeps it until the listing is written. The
+// small numbers are 16 bits wide (a line of at most 1023 characters holds
+// at most 512 words or alternates, a script at most 1024 aliases): a long
+// script holds one of these per word.
 struct temp_script_data {
     int32_t type = 0;
     int32_t value = 0;
     int32_t flags = 0;
-    int alternate = -1;
     int list = -1;
     int word_index = -1;
     int second_word_index = -1;
-    int first_alias = -1;
-    int second_alias = -1;
-    int text_word = -1; // the word it was written as (after aliases) in its text line; -1 for added jumps
+    int16_t alternate = -1;
+    int16_t first_alias = -1;
+    int16_t second_alias = -1;
+    int16_t text_word = -1; // the word it was written as (after aliases) in its text line; -1 for added jumps
 };
+static_assert(PARSER_MAX_ALIASES <= 32767 && PARSER_MAX_SCRIPT_LINE / 2 + 1 <= 32767 &&
+                  PARSER_MAX_PARAMETER_TEXT / 2 + 1 <= 32767,
+              "the 16-bit fields of temp_script_data hold every alias, word and alternate number");
 
 struct temp_tokenised_line {
     std::pmr::vector<temp_script_data> arguments{PARSER_line_arena()};
@@ -177,10 +186,35 @@ struct temp_tokenised_line {
 // The word an argument was written as, or "" for a jump the compiler added.
 std::string_view PARSER_argument_text(const temp_tokenised_line &line, const temp_script_data &argument);
 
-extern std::vector<temp_tokenised_line> temp_tokenised_script;
+extern std::pmr::vector<temp_tokenised_line> temp_tokenised_script;
 
-// The compiled program of all scripts.
-extern std::vector<script_source_line> full_tokenised_script;
+// The compiled program of all scripts, in the tables scriptfile.tsl holds:
+// per line its argument count and indentation, the arguments one after the other.
+struct compiled_program {
+    std::pmr::vector<int32_t> argument_counts{LARGE_MEMORY_resource()};
+    std::pmr::vector<int32_t> indentations{LARGE_MEMORY_resource()};
+    std::pmr::vector<uint32_t> first_arguments{LARGE_MEMORY_resource()}; // per line, where its arguments start
+    std::pmr::vector<script_argument> arguments{LARGE_MEMORY_resource()};
+
+    struct line_view {
+        std::span<const script_argument> arguments;
+        int32_t indentation;
+    };
+    size_t size() const { return argument_counts.size(); }
+    line_view operator[](size_t line) const
+    {
+        return {std::span<const script_argument>(arguments.data() + first_arguments[line], (size_t)argument_counts[line]),
+                indentations[line]};
+    }
+    void clear()
+    {
+        argument_counts.clear();
+        indentations.clear();
+        first_arguments.clear();
+        arguments.clear();
+    }
+};
+extern compiled_program full_tokenised_script;
 extern std::vector<int32_t> script_index_table;
 
 // The file being read, named in every message.

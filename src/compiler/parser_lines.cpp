@@ -11,16 +11,19 @@
 #include "storage/project_files.h"
 
 namespace {
-// Made before (so destroyed after) the tables whose lines they hold.
-std::pmr::monotonic_buffer_resource text_arena, line_arena;
+// Made before (so destroyed after) the tables whose lines they hold. They
+// start small (most scripts are) and take their large blocks from the
+// large-page memory when a script is long.
+std::pmr::monotonic_buffer_resource text_arena(64u << 10, LARGE_MEMORY_resource());
+std::pmr::monotonic_buffer_resource line_arena(64u << 10, LARGE_MEMORY_resource());
 } // namespace
 
 std::vector<command_syntax_archetype> command_syntax_archetype_list;
 std::vector<syntax_parameter> syntax_parameter_list;
-std::vector<script_text_line> parser_script;
+std::pmr::vector<script_text_line> parser_script(LARGE_MEMORY_resource());
 alias_name_list aliases_from;
 std::vector<std::string> aliases_to;
-std::vector<temp_tokenised_line> temp_tokenised_script;
+std::pmr::vector<temp_tokenised_line> temp_tokenised_script(LARGE_MEMORY_resource());
 
 std::pmr::memory_resource *PARSER_text_arena() { return &text_arena; }
 std::pmr::memory_resource *PARSER_line_arena() { return &line_arena; }
@@ -185,19 +188,22 @@ void add_label(const std::string &line, int line_number)
 
 void add_text_line(std::string_view line, int line_number, bool directives_on)
 {
-    script_text_line &text_line = parser_script.emplace_back();
-    text_line.source_line = line_number;
-    size_t words = 1;
-    for (char c : line) words += c == ' ' || c == '\t' || c == '\r';
-    text_line.words.reserve(words);
+    // The words first, so that the line's table is made at its size.
+    static std::vector<std::string_view> found;
+    found.clear();
     size_t at = 0;
     while (at < line.size()) {
         while (at < line.size() && is_blank(line[at])) at++;
         size_t end = at;
         while (end < line.size() && !is_blank(line[end])) end++;
         if (end == at) break;
-        std::string_view word = line.substr(at, end - at);
+        found.push_back(line.substr(at, end - at));
         at = end;
+    }
+    script_text_line &text_line = parser_script.emplace_back();
+    text_line.source_line = line_number;
+    text_line.words.reserve(found.size());
+    for (std::string_view word : found) {
         script_word &result = text_line.words.emplace_back();
         if (directives_on) find_alias(word, result);
         else result.text.assign(word);
@@ -382,16 +388,89 @@ bool test_word(std::string_view word, int list, word_test &test)
 // The words archetypes are found by (their command words), numbered.
 PARSER_word_positions key_words;
 
+// Texts to numbers by open addressing, for the look-ups made for every word
+// of every line: one probe into a flat table and one compare, where a
+// node-based map would chase pointers and divide. The texts are copied into
+// the table's own pool.
+class text_table {
+    struct slot {
+        uint64_t hash;
+        uint32_t offset, length;
+        int value; // -1: empty
+    };
+    std::vector<slot> slots;
+    std::string pool;
+    size_t used = 0;
+
+    void grow()
+    {
+        std::vector<slot> old = std::move(slots);
+        slots.assign(old.empty() ? 256 : old.size() * 2, slot{0, 0, 0, -1});
+        size_t mask = slots.size() - 1;
+        for (const slot &entry : old) {
+            if (entry.value < 0) continue;
+            size_t i = (size_t)entry.hash & mask;
+            while (slots[i].value >= 0) i = (i + 1) & mask;
+            slots[i] = entry;
+        }
+    }
+
+  public:
+    static uint64_t hash_of(std::string_view text) { return PARSER_text_hash()(text); }
+    void clear()
+    {
+        // A table grown by a long script is dropped rather than cleared slot by slot for every short one.
+        if (slots.size() > 4096) slots = {};
+        else std::fill(slots.begin(), slots.end(), slot{0, 0, 0, -1});
+        pool.clear();
+        used = 0;
+    }
+    int find(std::string_view text, uint64_t hash) const
+    {
+        if (slots.empty()) return -1;
+        size_t mask = slots.size() - 1;
+        for (size_t i = (size_t)hash & mask;; i = (i + 1) & mask) {
+            const slot &entry = slots[i];
+            if (entry.value < 0) return -1;
+            if (entry.hash == hash && entry.length == text.size() &&
+                memcmp(pool.data() + entry.offset, text.data(), text.size()) == 0) {
+                return entry.value;
+            }
+        }
+    }
+    // Adds a text that find() did not find.
+    void insert(std::string_view text, uint64_t hash, int value)
+    {
+        if ((used + 1) * 2 > slots.size()) grow();
+        size_t mask = slots.size() - 1;
+        size_t i = (size_t)hash & mask;
+        while (slots[i].value >= 0) i = (i + 1) & mask;
+        slots[i] = {hash, (uint32_t)pool.size(), (uint32_t)text.size(), value};
+        pool.append(text);
+        used++;
+    }
+};
+
 // What each distinct word of the script being processed was found to be, so
 // that a word is looked up in a list once per script however many lines and
 // archetypes try it. The lists do not change while a script is processed.
 struct word_memo {
     static constexpr int UNKNOWN = -2;
-    PARSER_word_positions symbols;    // word text -> symbol number
+    text_table symbols;               // word text -> symbol number
     size_t lists = 0;
     std::vector<int> found;           // per symbol and list: the word's index, -1 when not in the list
     std::vector<signed char> numbers; // per symbol: 1 when a number word, 0 when not
     bool held = false;                // kept over the lines of one script
+    // What lines of one shape matched: a line's shape is its symbols, with
+    // every number as one symbol (a number matches by being one), so lines of
+    // a shape match the same archetype with the same alternates.
+    text_table shapes; // shape -> position in shape_results
+    struct shape_result {
+        int archetype;
+        size_t first_alternate; // in shape_alternates
+    };
+    std::vector<shape_result> shape_results;
+    std::vector<int> shape_alternates;
     void reset()
     {
         symbols.clear();
@@ -399,16 +478,28 @@ struct word_memo {
         found.clear();
         numbers.clear();
         keys.clear();
+        shapes.clear();
+        shape_results.clear();
+        shape_alternates.clear();
+        // Every number word is one symbol: a number matches by being one, and
+        // a script may hold thousands of different numbers.
+        found.resize(lists, -1);
+        keys.resize(3, -1);
+        numbers.push_back(1);
     }
+    static constexpr int NUMBER_SYMBOL = 0;
     int symbol(const std::string &text)
     {
-        auto [at, inserted] = symbols.try_emplace(text, (int)numbers.size());
-        if (inserted) {
-            found.resize(found.size() + lists, UNKNOWN);
-            keys.resize(keys.size() + 3, UNKNOWN);
-            numbers.push_back(PARSER_is_number_word(text) ? 1 : 0);
-        }
-        return at->second;
+        if (PARSER_is_number_word(text)) return NUMBER_SYMBOL;
+        uint64_t hash = text_table::hash_of(text);
+        int known = symbols.find(text, hash);
+        if (known >= 0) return known;
+        int symbol = (int)numbers.size();
+        symbols.insert(text, hash, symbol);
+        found.resize(found.size() + lists, UNKNOWN);
+        keys.resize(keys.size() + 3, UNKNOWN);
+        numbers.push_back(0);
+        return symbol;
     }
     std::vector<int> keys; // per symbol and "-"/"!" rule: the key word it is, -1 none
     // The key word (of the archetype index) that the word is under a rule, or -1.
@@ -526,10 +617,10 @@ std::string forms_hint(const script_text_line &line)
 
 void encode_word(const script_word &word, int symbol, int list, int alternate, int line_number, temp_script_data &data)
 {
-    data.alternate = alternate;
+    data.alternate = (int16_t)alternate;
     data.list = list;
-    data.first_alias = word.first_alias;
-    data.second_alias = word.second_alias;
+    data.first_alias = (int16_t)word.first_alias;
+    data.second_alias = (int16_t)word.second_alias;
     const compiler_word_list *target = PARSER_list(list);
     if (list == number_list_index || list == offset_list_index) {
         int32_t value = 0;
@@ -978,7 +1069,26 @@ int PARSER_find_matching_archetype_for_line(int line)
     if (indexed_archetypes != command_syntax_archetype_list.size()) PARSER_index_archetypes();
     if (!memo.held) memo.reset();
     line_symbols.resize(count);
-    for (size_t k = 0; k < count; k++) line_symbols[k] = memo.symbol(text.words[k].text);
+    static std::string shape;
+    shape.clear();
+    for (size_t k = 0; k < count; k++) {
+        int symbol = memo.symbol(text.words[k].text);
+        line_symbols[k] = symbol;
+        shape.append((const char *)&symbol, sizeof symbol);
+    }
+    uint64_t shape_hash = text_table::hash_of(shape);
+    if (int known = memo.shapes.find(shape, shape_hash); known >= 0) {
+        const word_memo::shape_result &result = memo.shape_results[(size_t)known];
+        std::copy_n(memo.shape_alternates.begin() + (std::ptrdiff_t)result.first_alternate, count,
+                    chosen_alternates.begin());
+        return result.archetype;
+    }
+    auto remember = [&](int archetype) {
+        memo.shapes.insert(shape, shape_hash, (int)memo.shape_results.size());
+        memo.shape_results.push_back({archetype, memo.shape_alternates.size()});
+        memo.shape_alternates.insert(memo.shape_alternates.end(), chosen_alternates.begin(), chosen_alternates.end());
+        return archetype;
+    };
     // The archetypes this line can match, in declaration order.
     static std::vector<int> merged;
     static std::vector<const std::vector<int> *> sources;
@@ -1019,7 +1129,7 @@ int PARSER_find_matching_archetype_for_line(int line)
             }
             matched = chosen_alternates[k] >= 0;
         }
-        if (matched) return a;
+        if (matched) return remember(a);
     }
     std::string words;
     for (const script_word &word : text.words) words += word.text + " ";
@@ -1052,12 +1162,16 @@ void PARSER_process_script()
             line.archetype = archetype;
             line.block_flags = form.block_flags;
             line.block_character = form.block_character;
+            // Room for the jump the jump pass adds, so that the line is never moved in the arena.
+            constexpr int jumps = JUMP_TO_NEXT_EQUAL | JUMP_TO_NEXT_LESSER | JUMP_TO_PREVIOUS_EQUAL |
+                                  JUMP_TO_BEFORE_NEXT_LESSER;
+            line.arguments.reserve(parser_script[i].words.size() + ((form.block_flags & jumps) ? 1 : 0));
             line.arguments.resize(parser_script[i].words.size());
             for (size_t k = 0; k < parser_script[i].words.size(); k++) {
                 const syntax_alternate &alternate = form.arguments[k].alternates[(size_t)chosen_alternates[k]];
                 encode_word(parser_script[i].words[k], line_symbols[k], alternate.list, chosen_alternates[k],
                             line.source_line, line.arguments[k]);
-                line.arguments[k].text_word = (int)k;
+                line.arguments[k].text_word = (int16_t)k;
             }
         }
     }

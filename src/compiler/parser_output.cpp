@@ -12,7 +12,7 @@
 #include "storage/project_files.h"
 #include "storage/file_stuff.h"
 
-std::vector<script_source_line> full_tokenised_script;
+compiled_program full_tokenised_script;
 std::vector<int32_t> script_index_table;
 
 namespace {
@@ -30,11 +30,12 @@ int listing_line_number = 0;
 struct text_buffer {
     std::unique_ptr<char[]> data;
     size_t size = 0, capacity = 0;
+    size_t first_capacity = 0; // the size of the first block, so that a buffer flushed at a size never grows
     // Room for at least more characters; returns where they go.
     char *reserve(size_t more)
     {
         if (size + more > capacity) {
-            size_t grown = std::max(capacity * 2, size + more + 4096);
+            size_t grown = std::max({capacity * 2, size + more + 4096, first_capacity});
             std::unique_ptr<char[]> bigger(new char[grown]);
             if (size) memcpy(bigger.get(), data.get(), size);
             data = std::move(bigger);
@@ -50,10 +51,12 @@ struct text_buffer {
         size = capacity = 0;
     }
 };
-text_buffer listing_buffer;
+// Written out whenever it holds this much: a small buffer stays in the cache
+// and costs few fresh pages, and the file is still written in large pieces.
+constexpr size_t LISTING_FLUSH_SIZE = 1u << 20;
+text_buffer listing_buffer{nullptr, 0, 0, LISTING_FLUSH_SIZE + (64u << 10)};
 std::vector<std::string> listed_scripts; // file names of the scripts in the buffer
 bool listing_failed = false;
-constexpr size_t LISTING_FLUSH_SIZE = 8u << 20;
 
 // Writes a decimal number at p, two digits at a time; returns the end.
 char *put_int(char *p, int32_t value)
@@ -199,20 +202,29 @@ void PARSER_reset_outputs()
 
 void PARSER_append_temp_script_to_real_script()
 {
-    int32_t first = (int32_t)full_tokenised_script.size();
+    compiled_program &program = full_tokenised_script;
+    int32_t first = (int32_t)program.size();
     script_index_table.push_back(first);
-    full_tokenised_script.reserve(full_tokenised_script.size() + temp_tokenised_script.size());
+    size_t arguments = 0;
+    for (const temp_tokenised_line &line : temp_tokenised_script) arguments += line.arguments.size();
+    // Grown by half at least, so that many scripts do not copy the program over and over.
+    auto make_room = [](auto &table, size_t more) {
+        if (table.size() + more > table.capacity()) table.reserve(std::max(table.size() + more, table.capacity() * 3 / 2));
+    };
+    make_room(program.argument_counts, temp_tokenised_script.size());
+    make_room(program.indentations, temp_tokenised_script.size());
+    make_room(program.first_arguments, temp_tokenised_script.size());
+    make_room(program.arguments, arguments);
     for (const temp_tokenised_line &line : temp_tokenised_script) {
-        script_source_line &compiled = full_tokenised_script.emplace_back();
-        compiled.indentation = line.depth;
-        compiled.arguments.resize(line.arguments.size());
-        for (size_t k = 0; k < line.arguments.size(); k++) {
-            const temp_script_data &argument = line.arguments[k];
-            script_argument &stored = compiled.arguments[k];
-            stored = {argument.type, argument.value, argument.flags};
+        program.argument_counts.push_back((int32_t)line.arguments.size());
+        program.indentations.push_back(line.depth);
+        program.first_arguments.push_back((uint32_t)program.arguments.size());
+        for (const temp_script_data &argument : line.arguments) {
+            script_argument stored{argument.type, argument.value, argument.flags};
             // Jumps and labels become lines of the whole compiled program.
             bool is_line = argument.list >= 0 && (argument.list == offset_list_index || argument.list == label_list_index);
             if (is_line) stored.value = (int32_t)((uint32_t)stored.value + (uint32_t)first);
+            program.arguments.push_back(stored);
         }
     }
 }
@@ -241,8 +253,11 @@ void PARSER_output_processed_script_back_as_text(int script_number)
         int depth = std::max(line.depth, 0);
         bool too_deep = depth > PARSER_MAX_OPEN_BLOCKS;
         size_t bound = 64 + (too_deep ? 0 : (size_t)depth);
+        static std::vector<std::string_view> texts;
+        texts.clear();
         for (const temp_script_data &argument : line.arguments) {
-            bound += listing_text_bound(PARSER_argument_text(line, argument)) + 48;
+            texts.push_back(PARSER_argument_text(line, argument));
+            bound += listing_text_bound(texts.back()) + 48;
         }
         char *start = out.reserve(bound), *p = start;
         *p++ = '(';
@@ -259,8 +274,8 @@ void PARSER_output_processed_script_back_as_text(int script_number)
         } else {
             p = put_text(p, std::string_view(tabs.data(), (size_t)depth));
         }
-        for (const temp_script_data &argument : line.arguments) {
-            p = put_listing_text(p, argument, PARSER_argument_text(line, argument));
+        for (size_t k = 0; k < line.arguments.size(); k++) {
+            p = put_listing_text(p, line.arguments[k], texts[k]);
             *p++ = ' ';
         }
         p = put_text(p, " // ");
@@ -346,7 +361,8 @@ bool PARSER_commit_script_state_map()
 bool PARSER_save_full_script()
 {
     std::string name = MAIN_get_project_filename("scriptfile.tsl", false);
-    if (name.empty() || !SCRIPTING_write_script_file(name.c_str(), script_index_table, full_tokenised_script)) {
+    if (name.empty() || !SCRIPTING_write_script_file(name.c_str(), script_index_table, full_tokenised_script.argument_counts,
+                                                     full_tokenised_script.indentations, full_tokenised_script.arguments)) {
         PARSER_report_error("THE COMPILED SCRIPTS COULD NOT BE WRITTEN TO 'scriptfile.tsl'");
         return false;
     }

@@ -251,41 +251,65 @@ void SCRIPTING_destroy_all_scripts()
 bool SCRIPTING_write_script_file(const char *file_name, const std::vector<int32_t> &script_first_lines,
                                  const std::vector<script_source_line> &lines)
 {
-    int64_t arguments = 0;
-    for (const script_source_line &line : lines) arguments += (int64_t)line.arguments.size();
-    int64_t total = (int64_t)script_first_lines.size() + 2 * (int64_t)lines.size() + 3 * arguments;
-    if (lines.empty() || total > SCRIPTING_MAX_DATA_WORDS) {
+    std::vector<int32_t> counts, indentations;
+    std::vector<script_argument> arguments;
+    counts.reserve(lines.size());
+    indentations.reserve(lines.size());
+    for (const script_source_line &line : lines) {
+        counts.push_back((int32_t)line.arguments.size());
+        indentations.push_back(line.indentation);
+        arguments.insert(arguments.end(), line.arguments.begin(), line.arguments.end());
+    }
+    return SCRIPTING_write_script_file(file_name, script_first_lines, counts, indentations, arguments);
+}
+
+bool SCRIPTING_write_script_file(const char *file_name, std::span<const int32_t> script_first_lines,
+                                 std::span<const int32_t> argument_counts, std::span<const int32_t> indentations,
+                                 std::span<const script_argument> arguments)
+{
+    static_assert(sizeof(script_argument) == 3 * sizeof(int32_t), "arguments are written as they lie in memory");
+    int64_t lines = (int64_t)argument_counts.size();
+    int64_t counted = 0;
+    for (int32_t count : argument_counts) counted += count;
+    int64_t total = (int64_t)script_first_lines.size() + 2 * lines + 3 * (int64_t)arguments.size();
+    if (lines == 0 || total > SCRIPTING_MAX_DATA_WORDS || (int64_t)indentations.size() != lines ||
+        counted != (int64_t)arguments.size()) {
         OUTPUT_message_format("Could not output 'scriptfile.tsl'. What gives? (%lld lines, %lld data words)",
-                              (long long)lines.size(), (long long)total);
+                              (long long)lines, (long long)total);
         return false;
     }
+    // The header, the script index, the argument counts and the indentations;
+    // the arguments follow as they lie in memory.
     std::vector<int32_t> words;
-    words.reserve((size_t)total + 5);
+    words.reserve((size_t)(5 + (int64_t)script_first_lines.size() + 2 * lines));
     words.push_back((int32_t)total);
     words.push_back((int32_t)script_first_lines.size());
-    words.push_back((int32_t)lines.size());
-    words.push_back((int32_t)lines.size());
-    words.push_back((int32_t)arguments);
+    words.push_back((int32_t)lines);
+    words.push_back((int32_t)lines);
+    words.push_back((int32_t)arguments.size());
     words.insert(words.end(), script_first_lines.begin(), script_first_lines.end());
-    for (const script_source_line &line : lines) words.push_back((int32_t)line.arguments.size());
-    for (const script_source_line &line : lines) words.push_back(line.indentation);
-    for (const script_source_line &line : lines) {
-        for (const script_argument &argument : line.arguments) {
-            words.push_back(argument.kind);
-            words.push_back(argument.value);
-            words.push_back(argument.flags);
-        }
-    }
+    words.insert(words.end(), argument_counts.begin(), argument_counts.end());
+    words.insert(words.end(), indentations.begin(), indentations.end());
     FILE *file = FILE_open_for_replace(file_name, "wb");
     if (!file) {
         OUTPUT_message("Could not output 'scriptfile.tsl'. What gives?");
         return false;
     }
+    bool ok;
     // The file is little-endian whatever the machine.
     if constexpr (std::endian::native == std::endian::big) {
         for (int32_t &word : words) word = (int32_t)byte_swap((uint32_t)word);
+        std::vector<script_argument> swapped(arguments.begin(), arguments.end());
+        for (script_argument &argument : swapped) {
+            argument = {(int32_t)byte_swap((uint32_t)argument.kind), (int32_t)byte_swap((uint32_t)argument.value),
+                        (int32_t)byte_swap((uint32_t)argument.flags)};
+        }
+        ok = fwrite(words.data(), sizeof(int32_t), words.size(), file) == words.size() &&
+             fwrite(swapped.data(), sizeof(script_argument), swapped.size(), file) == swapped.size();
+    } else {
+        ok = fwrite(words.data(), sizeof(int32_t), words.size(), file) == words.size() &&
+             fwrite(arguments.data(), sizeof(script_argument), arguments.size(), file) == arguments.size();
     }
-    bool ok = fwrite(words.data(), sizeof(int32_t), words.size(), file) == words.size();
     if (!FILE_commit_replace(file, file_name, ok)) {
         OUTPUT_message("Could not output 'scriptfile.tsl'. What gives?");
         return false;

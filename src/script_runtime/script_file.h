@@ -3,6 +3,7 @@
 // writer, the continue-state label map and the compatibility fingerprint.
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <vector>
 
 // Argument kinds with a fixed meaning; every other kind is a constant.
@@ -61,6 +62,11 @@ void SCRIPTING_destroy_all_scripts();
 // entry per script. False (with a message) when it cannot be written.
 bool SCRIPTING_write_script_file(const char *file_name, const std::vector<int32_t> &script_first_lines,
                                  const std::vector<script_source_line> &lines);
+// The same from the file's own tables: per line its argument count and
+// indentation, and every line's arguments one after the other.
+bool SCRIPTING_write_script_file(const char *file_name, std::span<const int32_t> script_first_lines,
+                                 std::span<const int32_t> argument_counts, std::span<const int32_t> indentations,
+                                 std::span<const script_argument> arguments);
 
 // Installs compiled lines held in memory as the loaded scripts (the same model
 // the reader builds; used by tests and tools).

@@ -96,7 +96,7 @@ bool load_test_language(const scratch_folder &folder, const std::string &languag
     return PARSER_load_language_definition("SCRIPTLANGUAGE.TXT");
 }
 
-const std::vector<temp_tokenised_line> &process_script_text(const std::string &text)
+const std::pmr::vector<temp_tokenised_line> &process_script_text(const std::string &text)
 {
     error_current_script = "SCRIPTS\\TEST.TXT";
     reading_language_file = false;

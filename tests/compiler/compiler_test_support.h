@@ -28,4 +28,4 @@ bool load_test_language(const scratch_folder &folder, const std::string &languag
 
 // Reads and processes one script text with the loaded language, as the
 // compile loop does for the file "SCRIPTS\TEST.TXT".
-const std::vector<temp_tokenised_line> &process_script_text(const std::string &text);
+const std::pmr::vector<temp_tokenised_line> &process_script_text(const std::string &text);

@@ -386,7 +386,7 @@ TEST(ParserReading, ControlBytesInALineAreShownInItsError)
 
 // The jump of a line with a jump mark, found by scanning as the block rules
 // say; -1 when there is none.
-int reference_jump(const std::vector<temp_tokenised_line> &lines, int k)
+int reference_jump(const std::pmr::vector<temp_tokenised_line> &lines, int k)
 {
     int flags = lines[(size_t)k].block_flags, depth = lines[(size_t)k].depth, count = (int)lines.size();
     if (flags & JUMP_TO_NEXT_EQUAL) {

@@ -45,7 +45,7 @@ TEST(ParserOutput, ScriptsFollowEachOtherAndJumpsBecomeWholeProgramLines)
     ASSERT_EQ(script_line_count, 7);
     ASSERT_EQ(script_count, 2);
     for (int l = 0; l < script_line_count; l++) {
-        const script_source_line &written = full_tokenised_script[(size_t)l];
+        const auto written = full_tokenised_script[(size_t)l];
         ASSERT_EQ(scr[l].argument_count, (int)written.arguments.size()) << l;
         EXPECT_EQ(scr[l].indentation, written.indentation) << l;
         for (int a = 0; a < scr[l].argument_count; a++) {
