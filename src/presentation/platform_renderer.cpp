@@ -369,10 +369,11 @@ SDL_Texture *effective_texture(platform_renderer_texture_entry &entry, bool *inv
             SDL_SetTextureBlendMode(entry.sdl_texture, SDL_BLENDMODE_BLEND);
             cache_slot(entry.sdl_texture).blend_valid = false;
         }
+        // A variant is made once per texture; drawing with it copies nothing.
         size_t n = (size_t)entry.width * (size_t)entry.height;
-        std::vector<uint8_t> variant(entry.pixels);
         if (subtractive_unsupported) {
             if (!entry.inverted_texture) {
+                std::vector<uint8_t> variant(entry.pixels);
                 for (size_t i = 0; i < n; i++) {
                     uint8_t *p = &variant[i * 4];
                     for (int c = 0; c < 3; c++) p[c] = (uint8_t)(255 - p[c] * p[3] / 255);
@@ -383,6 +384,7 @@ SDL_Texture *effective_texture(platform_renderer_texture_entry &entry, bool *inv
             return entry.inverted_texture;
         }
         if (!entry.premultiplied_texture) {
+            std::vector<uint8_t> variant(entry.pixels);
             for (size_t i = 0; i < n; i++) {
                 uint8_t *p = &variant[i * 4];
                 for (int c = 0; c < 3; c++) p[c] = (uint8_t)(p[c] * p[3] / 255);
