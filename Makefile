@@ -7,16 +7,19 @@ PROJECT ?= kestran
 RUN_TICKS ?= 625
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev \
-            libphysfs-dev libvorbis-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool zip unzip
+            libphysfs-dev libvorbis-dev libgtest-dev libgmock-dev xvfb xauth xdotool zip unzip
+# The benchmarks' peers: Lua 5.4 (linked in) and LuaJIT (run with its JIT off);
+# Google Benchmark for the geometry benchmark.
+BENCH_PACKAGES := liblua5.4-dev luajit libbenchmark-dev
 
-.PHONY: all deps build run test check-build bench game clean
+.PHONY: all deps bench-deps build run test check-build bench game clean
 
 all: build
 
-# Installs whatever Debian packages are missing (only possible as root).
-deps:
+# Installs whatever Debian packages of $(1) are missing (only possible as root).
+define install_missing
 	@missing=""; \
-	for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "Installing:$$missing"; \
@@ -25,6 +28,13 @@ deps:
 	    echo "Missing packages:$$missing (run as root, or install them yourself)"; exit 1; \
 	  fi; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+bench-deps: deps
+	$(call install_missing,$(BENCH_PACKAGES))
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAN_TESTS=OFF
@@ -56,9 +66,14 @@ test: check-build
 	cd $(CHECK_DIR) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 	  ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+# Builds and runs every benchmark (Release build) and prints one table;
+# docs/performance.md explains the figures.
+bench: bench-deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRAN_TESTS=OFF -DKESTRAN_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
+	./build-bench/bench/kestran_bench
+	./build-bench/bench/geometry_bench
+	./build-bench/bench/starfield_bench
 	SDL_VIDEODRIVER=dummy build-bench/bench/sprite_bench
 	@if command -v xvfb-run >/dev/null; then \
 	  env -u SDL_VIDEODRIVER xvfb-run -a -s "-screen 0 1024x768x24" build-bench/bench/sprite_bench; \

@@ -171,7 +171,7 @@ int ARRAY_get_datatable_line_count_from_label_to_next(int table, int label)
 {
     if (!ARRAY_valid_datatable(table)) return -1;
     const datatable &t = datatable_data[(size_t)table];
-    if (label < 0 || label + 1 >= t.label_count) return -1;
+    if (label < 0 || label >= t.label_count - 1) return -1;
     return t.label_rows[(size_t)label + 1] - t.label_rows[(size_t)label];
 }
 

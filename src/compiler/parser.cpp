@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "compiler/parser_internal.h"
+#include "script_runtime/entities.h"
 #include "storage/message_sink.h"
 #include "storage/log.h"
 #include "storage/project_files.h"
@@ -78,7 +79,7 @@ void report(bool error, const std::string &text)
 const std::string &word_at(int line, size_t k)
 {
     static const std::string none;
-    const std::vector<script_word> &words = parser_script[(size_t)line].words;
+    const auto &words = parser_script[(size_t)line].words;
     return k < words.size() ? words[k].text : none;
 }
 
@@ -147,12 +148,26 @@ bool add_list_word(int list, const std::string &word, int value, bool names_a_fi
                             target.name.c_str(), where.c_str());
         return false;
     }
+    // A variable names a slot of the entity record; any other number would be dropped at run time.
+    if (list == variable_list_index && (value < 0 || value >= ENTITY_VARIABLES)) {
+        PARSER_report_error("VARIABLE '%s' HAS THE NUMBER %d; ENTITY VARIABLES ARE NUMBERED 0 TO %d%s", word.c_str(),
+                            value, ENTITY_VARIABLES - 1, where.c_str());
+        return false;
+    }
     if (warn_twice && PARSER_find_word(list, word) >= 0) {
         PARSER_report_warning("WORD '%s' APPEARS TWICE IN LIST '%s'; ONLY THE FIRST CAN BE USED BY NAME%s",
                               word.c_str(), target.name.c_str(), where.c_str());
     }
     PARSER_add_to_word_list(list, word.c_str(), value);
     return true;
+}
+
+// A word list takes one word per line; more words are a mistake worth telling.
+void warn_extra_words(size_t words, size_t expected, const std::string &taken, const std::string &where)
+{
+    if (words <= expected) return;
+    PARSER_report_warning("THE LINE HOLDS %zu WORDS; A WORD LIST LINE HOLDS %s, SO ONLY '%s' IS TAKEN%s", words,
+                          expected == 1 ? "ONE WORD" : "A NUMBER AND ONE WORD", taken.c_str(), where.c_str());
 }
 
 enum class inline_kind { autonumber, numbered, boolean };
@@ -184,8 +199,10 @@ int inline_list(int line, inline_kind kind)
                 PARSER_report_error("NUMBER %d HAS NO WORD AFTER IT%s", number, where.c_str());
                 continue;
             }
+            warn_extra_words(word_count(l), 2, word_at(l, 1), where);
             add_list_word(list, word_at(l, 1), number, false, true, where);
         } else {
+            warn_extra_words(word_count(l), 1, word_at(l, 0), where);
             if (add_list_word(list, word_at(l, 0), kind == inline_kind::boolean ? 0 : next, false, true, where)) next++;
         }
     }
@@ -218,6 +235,7 @@ int list_file(int line, bool numbered)
     read_list_file(file_name, false, [&](const std::vector<std::string> &tokens, int line_number) {
         std::string where = file_where(file_name, line_number);
         if (!numbered) {
+            warn_extra_words(tokens.size(), 1, tokens[0], where);
             if (add_list_word(list, tokens[0], next, true, true, where)) next++;
             return;
         }
@@ -227,6 +245,7 @@ int list_file(int line, bool numbered)
         } else if (tokens.size() < 2) {
             PARSER_report_error("NUMBER %d HAS NO WORD AFTER IT%s", number, where.c_str());
         } else {
+            warn_extra_words(tokens.size(), 2, tokens[1], where);
             add_list_word(list, tokens[1], number, true, true, where);
         }
     });
@@ -256,10 +275,25 @@ int list_dir(int line)
         names.push_back(entry);
     }
     int next = 0;
+    bool fixed_extension = extension.size() > 1 && extension[0] == '.' && extension != ".*";
     for (const std::string &file_name : names) {
         std::string word = file_name.substr(0, file_name.find('.'));
         std::string file_where = " IN FOLDER '" + folder + "'";
         if (word.empty()) continue;
+        // The word is the name up to its first "."; a further "." before the
+        // extension would make the word name a file that does not exist.
+        size_t stem = file_name.size() >= extension.size() ? file_name.size() - extension.size() : 0;
+        if (fixed_extension && word.size() < stem) {
+            if (list == script_list_index) {
+                PARSER_report_error("SCRIPT FILE '%s'%s CANNOT BE COMPILED: ITS NAME HOLDS A '.' BEFORE '%s' (A SCRIPT'S "
+                                    "NAME IS THE FILE NAME UP TO ITS FIRST '.'); RENAME IT",
+                                    file_name.c_str(), file_where.c_str(), extension.c_str());
+                continue;
+            }
+            PARSER_report_warning("FILE '%s'%s HOLDS A '.' BEFORE '%s': ITS WORD IS '%s', WHICH NAMES THE FILE '%s%s'",
+                                  file_name.c_str(), file_where.c_str(), extension.c_str(), word.c_str(),
+                                  word.c_str(), extension.c_str());
+        }
         if (word.find_first_of(" \t") != std::string::npos) {
             PARSER_report_error("FILE NAME '%s' HOLDS A SPACE AND CANNOT BE A WORD%s", file_name.c_str(),
                                 file_where.c_str());
@@ -302,10 +336,26 @@ int list_of_lists(int line, bool index_list)
             continue;
         }
         if (index_list) next = 0;
-        read_list_file(file_name, index_list, [&](const std::vector<std::string> &tokens, int line_number) {
-            bool counts = !index_list || tokens[0][0] == '.';
-            std::string word = index_list ? tokens[0].substr(1) : tokens[0];
-            if (counts && add_list_word(list, word, next, false, false, file_where(file_name, line_number))) next++;
+        std::vector<std::string> labels_of_file;
+        read_list_file(file_name, false, [&](const std::vector<std::string> &tokens, int line_number) {
+            std::string where = file_where(file_name, line_number);
+            if (!index_list) {
+                if (add_list_word(list, tokens[0], next, false, false, where)) next++;
+                return;
+            }
+            if (tokens[0][0] != '.') return;
+            std::string label = tokens[0].substr(1);
+            if (label.empty()) {
+                // The datatable skips it too, so the labels after it keep their rows.
+                PARSER_report_warning("A LABEL WITHOUT A NAME ('.') IS IGNORED%s", where.c_str());
+                return;
+            }
+            if (std::find(labels_of_file.begin(), labels_of_file.end(), label) != labels_of_file.end()) {
+                PARSER_report_warning("LABEL '%s' APPEARS TWICE IN '%s'; ONLY THE FIRST CAN BE USED BY NAME%s",
+                                      label.c_str(), file_name.c_str(), where.c_str());
+            }
+            labels_of_file.push_back(label);
+            if (add_list_word(list, label, next, false, false, where)) next++;
         });
     }
     return line + 1;
@@ -652,6 +702,7 @@ void PARSER_reset_everything()
     compiler_word_lists.clear();
     for (const role &r : roles) *r.index = -1;
     command_syntax_archetype_list.clear();
+    PARSER_index_archetypes();
     syntax_parameter_list.clear();
     parser_script.clear();
     aliases_from.clear();
@@ -699,6 +750,17 @@ bool PARSER_for_each_token_line(const std::string &file_name, bool missing_is_er
             continue;
         }
         if (line.empty() || line[0] == '/' || (line.size() > 1 && line[1] == '/')) continue;
+        size_t control = 0;
+        while (control < line.size() && !((unsigned char)line[control] < 32 && line[control] != '\t' &&
+                                          line[control] != '\r') && (unsigned char)line[control] != 127) {
+            control++;
+        }
+        if (control < line.size()) {
+            PARSER_report_error("LINE %d OF %s '%s' HOLDS THE CONTROL CHARACTER \\X%02X AT COLUMN %zu; THE LINE IS "
+                                "SKIPPED",
+                                line_number, kind, file_name.c_str(), (unsigned char)line[control], control + 1);
+            continue;
+        }
         std::vector<std::string> tokens;
         std::string token;
         for (char c : line) {
@@ -763,10 +825,24 @@ void PARSER_clear_word_list(int list)
 int PARSER_find_word_list_name(const char *name)
 {
     if (!name) return -1;
-    for (size_t i = 0; i < compiler_word_lists.size(); i++) {
-        if (compiler_word_lists[i].name == name) return (int)i;
+    // Lists are named right after they are made and never renamed: the
+    // index of names is rebuilt whenever the number of lists has changed.
+    static PARSER_word_positions first_of_name;
+    static size_t indexed_lists = (size_t)-1;
+    if (indexed_lists != compiler_word_lists.size()) {
+        first_of_name.clear();
+        for (size_t i = 0; i < compiler_word_lists.size(); i++) first_of_name.emplace(compiler_word_lists[i].name, (int)i);
+        indexed_lists = compiler_word_lists.size();
     }
-    return -1;
+    auto found = first_of_name.find(std::string_view(name));
+    if (found != first_of_name.end() && compiler_word_lists[(size_t)found->second].name == name) return found->second;
+    {
+        // Not in the index (or named after it was made): look the slow way.
+        for (size_t i = 0; i < compiler_word_lists.size(); i++) {
+            if (compiler_word_lists[i].name == name) return (int)i;
+        }
+        return -1;
+    }
 }
 
 const compiler_word_list *PARSER_list(int index)
@@ -775,7 +851,7 @@ const compiler_word_list *PARSER_list(int index)
     return &compiler_word_lists[(size_t)index];
 }
 
-int PARSER_find_word(int list, const std::string &word)
+int PARSER_find_word(int list, std::string_view word)
 {
     const compiler_word_list *target = PARSER_list(list);
     if (!target) return -1;
@@ -831,6 +907,7 @@ bool PARSER_parse(const char *language_file)
     bool compiled = false;
     if (load_language(language_file)) {
         compile_scripts();
+        PARSER_flush_listing();
         if (error_count == 0) {
             compiled = PARSER_save_full_script() && PARSER_commit_script_state_map() &&
                        commit_global_parameter_list() && PARSER_save_datatables();

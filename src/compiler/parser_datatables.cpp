@@ -24,6 +24,10 @@ bool datatables_requested = false;
 
 using token_line = std::vector<std::string>;
 
+// A label line: a dot and a name (a bare dot names nothing and is skipped,
+// as the label list skips it).
+bool is_label(const std::string &token) { return token.size() > 1 && token[0] == '.'; }
+
 // The counted lines of a datatable file, split at commas and blanks.
 bool read_datatable_file(const std::string &file_name, std::vector<token_line> &lines, std::vector<int> &numbers)
 {
@@ -125,7 +129,7 @@ void PARSER_parse_datatables(int line)
         size_t label_count = 0;
         for (const token_line &tokens : lines) {
             if (tokens[0] == "#DATA") table.line_count++;
-            else if (tokens[0][0] == '.') label_count++;
+            else if (is_label(tokens[0])) label_count++;
         }
         int32_t blank = -1;
         int32_t row = 0;
@@ -149,11 +153,11 @@ void PARSER_parse_datatables(int line)
                     table.label_rows.assign(label_count, 0);
                     table.values.assign((size_t)size * (size_t)table.line_count, 0);
                 }
-            } else if (tokens[0] == "#DATA" || tokens[0][0] == '.') {
+            } else if (tokens[0] == "#DATA" || is_label(tokens[0])) {
                 if (table.line_size < 0) {
                     PARSER_report_error("Attempting to read datatable data before line size has been set!%s",
                                         at.c_str());
-                } else if (tokens[0][0] == '.') {
+                } else if (is_label(tokens[0])) {
                     table.label_rows[label++] = row;
                 } else {
                     for (int32_t c = 0; c < table.line_size; c++) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +23,8 @@ constexpr size_t PARSER_MAX_LIST_FILE_NAME = 63;    // "#LIST_LIST" file names a
 constexpr size_t PARSER_MAX_FILE_SIZE = 64u << 20;  // any one source file
 constexpr int PARSER_MAX_ALIASES = 1024;            // "#DEFINE" pairs per script
 constexpr int PARSER_MAX_OPEN_BLOCKS = 255;
+// After this many errors in one script the rest of it is not checked.
+constexpr int PARSER_MAX_ERRORS_PER_SCRIPT = 50;
 constexpr int PARSER_MAX_GPL_LISTS = 64;
 
 // Archetype block flags.
@@ -31,6 +35,19 @@ constexpr int JUMP_TO_NEXT_LESSER = 8;      // "?": the next line of lesser dept
 constexpr int JUMP_TO_PREVIOUS_EQUAL = 16;  // "~": the previous line of equal depth
 constexpr int JUMP_TO_BEFORE_NEXT_LESSER = 32; // "^": as "?", but execution resumes on that line itself
 
+// Hashing that lets a std::string_view look up a std::string key.
+struct PARSER_text_hash {
+    using is_transparent = void;
+    // FNV-1a: words are short, and this is quicker on them than the library's hash.
+    size_t operator()(std::string_view text) const
+    {
+        uint64_t hash = 14695981039346656037ull;
+        for (char c : text) hash = (hash ^ (unsigned char)c) * 1099511628211ull;
+        return (size_t)hash;
+    }
+};
+using PARSER_word_positions = std::unordered_map<std::string, int, PARSER_text_hash, std::equal_to<>>;
+
 struct compiler_word_list {
     std::string name = "UNSET";
     int list_value = -1;
@@ -39,7 +56,7 @@ struct compiler_word_list {
     bool has_extension = false;
     std::string extension = "UNSET";
     // First position of each word; rebuilt on demand after the words change.
-    mutable std::unordered_map<std::string, int> positions;
+    mutable PARSER_word_positions positions;
     mutable bool positions_valid = false;
 };
 
@@ -69,6 +86,9 @@ struct command_syntax_archetype {
 };
 
 extern std::vector<command_syntax_archetype> command_syntax_archetype_list;
+// The archetypes of each argument count, in declaration order; rebuilt
+// whenever the archetype list changes size.
+void PARSER_index_archetypes();
 
 struct syntax_parameter {
     std::string name;
@@ -84,14 +104,52 @@ struct script_word {
     int second_alias = -1;
 };
 
+// The text of one script and its tokenised lines are made and dropped
+// together: their per-line arrays come from two arenas released as a whole
+// when the next script is read or processed.
+std::pmr::memory_resource *PARSER_text_arena();
+std::pmr::memory_resource *PARSER_line_arena();
+
 struct script_text_line {
-    std::vector<script_word> words;
+    std::pmr::vector<script_word> words{PARSER_text_arena()};
     int source_line = 0; // 1-based line in the file
 };
 
 // The text of the file being compiled.
 extern std::vector<script_text_line> parser_script;
-extern std::vector<std::string> aliases_from, aliases_to;
+
+// The "#DEFINE" names of the script being read, with an index of the latest
+// definition of each name kept beside the list.
+struct alias_name_list : std::vector<std::string> {
+    void clear()
+    {
+        std::vector<std::string>::clear();
+        latest.clear();
+        for (uint64_t &bits : first_characters) bits = 0;
+    }
+    void push_back(const std::string &name)
+    {
+        latest[name] = (int)size();
+        if (!name.empty()) first_characters[(unsigned char)name[0] >> 6] |= 1ull << ((unsigned char)name[0] & 63);
+        std::vector<std::string>::push_back(name);
+    }
+    // The position of the latest definition of name, or -1.
+    int find_latest(std::string_view name) const
+    {
+        // Most words start with a character no name starts with.
+        if (name.empty() || !(first_characters[(unsigned char)name[0] >> 6] >> ((unsigned char)name[0] & 63) & 1)) {
+            return -1;
+        }
+        auto found = latest.find(name);
+        return found == latest.end() ? -1 : found->second;
+    }
+
+  private:
+    PARSER_word_positions latest;
+    uint64_t first_characters[4] = {0, 0, 0, 0};
+};
+extern alias_name_list aliases_from;
+extern std::vector<std::string> aliases_to;
 
 struct temp_script_data {
     int32_t type = 0;
@@ -103,17 +161,21 @@ struct temp_script_data {
     int second_word_index = -1;
     int first_alias = -1;
     int second_alias = -1;
-    std::string text; // the word as written (after aliases), for the listing
+    int text_word = -1; // the word it was written as (after aliases) in its text line; -1 for added jumps
 };
 
 struct temp_tokenised_line {
-    std::vector<temp_script_data> arguments;
+    std::pmr::vector<temp_script_data> arguments{PARSER_line_arena()};
     int depth = 0;
     int block_character = 0;
     int block_flags = 0;
     int archetype = -1;
     int source_line = 0;
+    int text_line = -1; // its line of parser_script
 };
+
+// The word an argument was written as, or "" for a jump the compiler added.
+std::string_view PARSER_argument_text(const temp_tokenised_line &line, const temp_script_data &argument);
 
 extern std::vector<temp_tokenised_line> temp_tokenised_script;
 
@@ -149,7 +211,7 @@ bool PARSER_for_each_token_line(const std::string &file_name, bool missing_is_er
 
 // Word lists.
 const compiler_word_list *PARSER_list(int index);
-int PARSER_find_word(int list, const std::string &word);
+int PARSER_find_word(int list, std::string_view word);
 bool PARSER_is_safe_file_word(const std::string &word);
 
 // Reading (parser_lines.cpp).
@@ -167,6 +229,8 @@ void PARSER_process_script();
 void PARSER_reset_outputs();
 void PARSER_append_temp_script_to_real_script();
 void PARSER_output_processed_script_back_as_text(int script_number);
+// Appends the listing gathered so far to "processed_scripts_test.txt".
+void PARSER_flush_listing();
 void PARSER_record_script_state_labels(const std::string &script_name);
 bool PARSER_save_full_script();
 bool PARSER_commit_script_state_map();

@@ -1,21 +1,50 @@
 // Reading script text (comments, labels, "#DEFINE" aliases), the command
 // archetypes of the language definition, matching lines against them,
 // encoding words as arguments, and turning block marks into depths and jumps.
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "compiler/parser.h"
 #include "compiler/parser_internal.h"
 #include "storage/file_stuff.h"
 #include "storage/project_files.h"
 
+namespace {
+// Made before (so destroyed after) the tables whose lines they hold.
+std::pmr::monotonic_buffer_resource text_arena, line_arena;
+} // namespace
+
 std::vector<command_syntax_archetype> command_syntax_archetype_list;
 std::vector<syntax_parameter> syntax_parameter_list;
 std::vector<script_text_line> parser_script;
-std::vector<std::string> aliases_from, aliases_to;
+alias_name_list aliases_from;
+std::vector<std::string> aliases_to;
 std::vector<temp_tokenised_line> temp_tokenised_script;
+
+std::pmr::memory_resource *PARSER_text_arena() { return &text_arena; }
+std::pmr::memory_resource *PARSER_line_arena() { return &line_arena; }
 
 namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Bytes that no word may hold: control characters other than the blanks.
+bool is_control_byte(char c)
+{
+    unsigned char u = (unsigned char)c;
+    return (u < 32 && c != '\t' && c != '\r' && c != '\n') || u == 127;
+}
+
+// Position of c in a short word, or npos (a plain loop: the words are short).
+size_t find_char(std::string_view word, char c)
+{
+    for (size_t i = 0; i < word.size(); i++) {
+        if (word[i] == c) return i;
+    }
+    return std::string_view::npos;
+}
+
+bool holds(std::string_view word, char c) { return find_char(word, c) != std::string_view::npos; }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
 
@@ -45,35 +74,38 @@ std::vector<std::string> split_words(const std::string &line)
 
 // ----------------------------------------------------------------- aliases
 
-std::string replace_alias_part(const std::string &part, int &alias)
+// One part of a word (before or after its "."): a leading "-" (with more
+// after it) or "!" stays, the rest is replaced by its latest definition.
+void append_alias_part(std::string_view part, int &alias, std::string &out)
 {
     alias = -1;
-    std::string prefix, rest = part;
-    if ((part.size() > 1 && part[0] == '-') || (!part.empty() && part[0] == '!')) {
-        prefix = part.substr(0, 1);
-        rest = part.substr(1);
+    std::string_view rest = part;
+    if ((part.size() > 1 && part[0] == '-') || (!part.empty() && part[0] == '!')) rest.remove_prefix(1);
+    alias = aliases_from.find_latest(rest);
+    if (alias < 0) {
+        out.append(part);
+        return;
     }
-    // The latest definition of a name wins.
-    for (int i = (int)aliases_from.size() - 1; i >= 0; i--) {
-        if (aliases_from[(size_t)i] == rest) {
-            alias = i;
-            return prefix + aliases_to[(size_t)i];
-        }
-    }
-    return part;
+    out.append(part.substr(0, part.size() - rest.size()));
+    out.append(aliases_to[(size_t)alias]);
 }
 
-script_word find_alias(const std::string &word)
+void find_alias(std::string_view word, script_word &result)
 {
-    script_word result;
-    size_t dot = word.find('.');
-    if (dot == std::string::npos) {
-        result.text = replace_alias_part(word, result.first_alias);
-    } else {
-        result.text = replace_alias_part(word.substr(0, dot), result.first_alias) + "." +
-                      replace_alias_part(word.substr(dot + 1), result.second_alias);
+    result.text.clear();
+    result.first_alias = result.second_alias = -1;
+    if (aliases_from.empty()) {
+        result.text.assign(word);
+        return;
     }
-    return result;
+    size_t dot = find_char(word, '.');
+    if (dot == std::string_view::npos) {
+        append_alias_part(word, result.first_alias, result.text);
+    } else {
+        append_alias_part(word.substr(0, dot), result.first_alias, result.text);
+        result.text += '.';
+        append_alias_part(word.substr(dot + 1), result.second_alias, result.text);
+    }
 }
 
 void compiler_directive(const std::vector<std::string> &words, const std::string &line, int line_number)
@@ -151,24 +183,32 @@ void add_label(const std::string &line, int line_number)
     PARSER_add_to_word_list(label_list_index, name.c_str(), value);
 }
 
-void add_text_line(const std::string &line, int line_number, bool directives_on)
+void add_text_line(std::string_view line, int line_number, bool directives_on)
 {
-    std::vector<std::string> words = split_words(line);
-    script_text_line text_line;
+    script_text_line &text_line = parser_script.emplace_back();
     text_line.source_line = line_number;
-    for (const std::string &word : words) {
-        script_word result;
-        if (directives_on) result = find_alias(word);
-        else result.text = word;
+    size_t words = 1;
+    for (char c : line) words += c == ' ' || c == '\t' || c == '\r';
+    text_line.words.reserve(words);
+    size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && is_blank(line[at])) at++;
+        size_t end = at;
+        while (end < line.size() && !is_blank(line[end])) end++;
+        if (end == at) break;
+        std::string_view word = line.substr(at, end - at);
+        at = end;
+        script_word &result = text_line.words.emplace_back();
+        if (directives_on) find_alias(word, result);
+        else result.text.assign(word);
         // Language definition words have their own limits, checked where they are used.
         if (directives_on && result.text.size() > PARSER_MAX_NAME) {
             PARSER_report_error("WORD '%s' IS LONGER THAN %zu CHARACTERS%s", result.text.c_str(), PARSER_MAX_NAME,
                                 PARSER_where(line_number).c_str());
+            parser_script.pop_back();
             return;
         }
-        text_line.words.push_back(result);
     }
-    parser_script.push_back(text_line);
 }
 
 // ---------------------------------------------------------------- archetypes
@@ -290,24 +330,45 @@ struct word_test {
     int second_index = -1; // of W2
 };
 
+// How a list lets a word carry "-" and "!": 0 operations (neither is set
+// aside), 1 comparisons ("-" only), 2 every other list (both).
+int strip_class(int list)
+{
+    if (list >= 0 && list == math_list_index) return 0;
+    if (list >= 0 && (list == compare_list_index || list == math_compare_list_index)) return 1;
+    return 2;
+}
+
+// The word without the "-" and "!" that its list lets it carry: a "-"
+// anywhere negates, a "!" inverts; each takes the first character away.
+std::string_view stripped_for_class(std::string_view word, int strip, bool &negated, bool &inverted)
+{
+    negated = inverted = false;
+    if (strip >= 1 && holds(word, '-')) {
+        negated = true;
+        word.remove_prefix(1);
+    }
+    if (strip >= 2 && holds(word, '!')) {
+        inverted = true;
+        word.remove_prefix(1);
+    }
+    return word;
+}
+
+std::string_view stripped_word(std::string_view word, int list, bool &negated, bool &inverted)
+{
+    return stripped_for_class(word, strip_class(list), negated, inverted);
+}
+
 // Whether a non-number word belongs to a list, after "-" and "!" are set
 // aside as the list's role allows. Only variables can be named as
 // "ENTITY.VARIABLE": the first word's value is read as a variable index.
-bool test_word(const std::string &word, int list, word_test &test)
+bool test_word(std::string_view word, int list, word_test &test)
 {
     test = word_test();
-    std::string rest = word;
-    if (rest.find('-') != std::string::npos && list != math_list_index) {
-        test.negated = true;
-        rest.erase(0, 1);
-    }
-    if (rest.find('!') != std::string::npos && list != math_list_index && list != compare_list_index &&
-        list != math_compare_list_index) {
-        test.inverted = true;
-        rest.erase(0, 1);
-    }
-    size_t dot = rest.find('.');
-    if (dot != std::string::npos) {
+    std::string_view rest = stripped_word(word, list, test.negated, test.inverted);
+    size_t dot = find_char(rest, '.');
+    if (dot != std::string_view::npos) {
         if (list != variable_list_index || dot + 1 >= rest.size()) return false;
         test.two_words = true;
         test.index = PARSER_find_word(list, rest.substr(0, dot));
@@ -318,17 +379,116 @@ bool test_word(const std::string &word, int list, word_test &test)
     return test.index >= 0;
 }
 
-bool alternate_matches(const std::string &word, const syntax_alternate &alternate)
-{
-    if (alternate.list == number_list_index || alternate.list == offset_list_index) {
-        return PARSER_is_number_word(word);
+// The words archetypes are found by (their command words), numbered.
+PARSER_word_positions key_words;
+
+// What each distinct word of the script being processed was found to be, so
+// that a word is looked up in a list once per script however many lines and
+// archetypes try it. The lists do not change while a script is processed.
+struct word_memo {
+    static constexpr int UNKNOWN = -2;
+    PARSER_word_positions symbols;    // word text -> symbol number
+    size_t lists = 0;
+    std::vector<int> found;           // per symbol and list: the word's index, -1 when not in the list
+    std::vector<signed char> numbers; // per symbol: 1 when a number word, 0 when not
+    bool held = false;                // kept over the lines of one script
+    void reset()
+    {
+        symbols.clear();
+        lists = compiler_word_lists.size();
+        found.clear();
+        numbers.clear();
+        keys.clear();
     }
-    if (PARSER_is_number_word(word)) return false;
-    word_test test;
-    if (!test_word(word, alternate.list, test)) return false;
+    int symbol(const std::string &text)
+    {
+        auto [at, inserted] = symbols.try_emplace(text, (int)numbers.size());
+        if (inserted) {
+            found.resize(found.size() + lists, UNKNOWN);
+            keys.resize(keys.size() + 3, UNKNOWN);
+            numbers.push_back(PARSER_is_number_word(text) ? 1 : 0);
+        }
+        return at->second;
+    }
+    std::vector<int> keys; // per symbol and "-"/"!" rule: the key word it is, -1 none
+    // The key word (of the archetype index) that the word is under a rule, or -1.
+    int key_of(int symbol, const std::string &text, int strip)
+    {
+        int &key = keys[(size_t)symbol * 3 + (size_t)strip];
+        if (key == UNKNOWN) {
+            bool negated, inverted;
+            std::string_view stripped = stripped_for_class(text, strip, negated, inverted);
+            auto found = key_words.find(stripped);
+            key = found == key_words.end() ? -1 : found->second;
+        }
+        return key;
+    }
+    // The word's index in the list (after its "-" and "!"), or -1.
+    int index_in(int symbol, const std::string &text, int list)
+    {
+        int &index = found[(size_t)symbol * lists + (size_t)list];
+        if (index == UNKNOWN) {
+            word_test test;
+            index = test_word(text, list, test) ? test.index : -1;
+        }
+        return index;
+    }
+};
+word_memo memo;
+std::vector<int> line_symbols;
+
+bool alternate_matches(const std::string &word, int symbol, const syntax_alternate &alternate)
+{
+    bool number = memo.numbers[(size_t)symbol] != 0;
+    if (alternate.list == number_list_index || alternate.list == offset_list_index) return number;
+    if (number || (size_t)alternate.list >= memo.lists) return false;
+    int index = memo.index_in(symbol, word, alternate.list);
+    if (index < 0) return false;
     if (alternate.word < 0) return true;
     const compiler_word_list *list = PARSER_list(alternate.list);
-    return alternate.word < (int)list->words.size() && list->words[(size_t)alternate.word] == list->words[(size_t)test.index];
+    return alternate.word < (int)list->words.size() && list->words[(size_t)alternate.word] == list->words[(size_t)index];
+}
+
+// The archetypes of one argument count. Most archetypes name one word (their
+// command word) at a fixed position; a line can only match those whose word
+// it holds there, so they are found by that word. The others are tried always.
+struct archetype_group {
+    struct key_slot {
+        int position;
+        int strip;
+        std::vector<int> by_key; // key word number -> position in candidates, or -1
+        std::vector<std::vector<int>> candidates;
+    };
+    std::vector<int> generic;
+    std::vector<key_slot> slots;
+};
+std::vector<archetype_group> archetype_groups; // by argument count
+size_t indexed_archetypes = (size_t)-1;
+
+// The argument whose words find an archetype: every alternate one word of a
+// list of one "-" and "!" rule (not numbers, not variables, which may be
+// written ENTITY.VARIABLE); a command word is preferred. -1 when none.
+int key_argument(const command_syntax_archetype &archetype)
+{
+    int first = -1;
+    for (size_t k = 0; k < archetype.arguments.size(); k++) {
+        const std::vector<syntax_alternate> &alternates = archetype.arguments[k].alternates;
+        if (alternates.empty() || k > 120) continue;
+        bool usable = true, command = true;
+        for (const syntax_alternate &alternate : alternates) {
+            const compiler_word_list *list = PARSER_list(alternate.list);
+            usable = usable && list && alternate.word >= 0 && alternate.word < (int)list->words.size() &&
+                     alternate.list != number_list_index && alternate.list != offset_list_index &&
+                     alternate.list != variable_list_index &&
+                     strip_class(alternate.list) == strip_class(alternates[0].list) &&
+                     list->words[(size_t)alternate.word].size() <= PARSER_MAX_NAME;
+            command = command && list && list->list_value == ARG_KIND_COMMAND;
+        }
+        if (!usable) continue;
+        if (command) return (int)k;
+        if (first < 0) first = (int)k;
+    }
+    return first;
 }
 
 // The alternates chosen by the last successful match, one per word.
@@ -364,11 +524,10 @@ std::string forms_hint(const script_text_line &line)
     return hint.empty() ? hint : "\nTHE FORMS OF THAT COMMAND ARE:" + hint;
 }
 
-void encode_word(const script_word &word, int list, int alternate, int line_number, temp_script_data &data)
+void encode_word(const script_word &word, int symbol, int list, int alternate, int line_number, temp_script_data &data)
 {
     data.alternate = alternate;
     data.list = list;
-    data.text = word.text;
     data.first_alias = word.first_alias;
     data.second_alias = word.second_alias;
     const compiler_word_list *target = PARSER_list(list);
@@ -384,7 +543,13 @@ void encode_word(const script_word &word, int list, int alternate, int line_numb
         return;
     }
     word_test test;
-    test_word(word.text, list, test);
+    if (!holds(word.text, '.') && symbol >= 0) {
+        // The match looked the word up already.
+        stripped_word(word.text, list, test.negated, test.inverted);
+        test.index = memo.index_in(symbol, word.text, list);
+    } else {
+        test_word(word.text, list, test);
+    }
     data.flags = (test.negated ? ARG_FLAG_NEGATE : 0) | (test.inverted ? ARG_FLAG_INVERT : 0);
     data.word_index = test.index;
     if (test.two_words) {
@@ -414,13 +579,14 @@ std::string command_text(int line)
 {
     const temp_tokenised_line &t = temp_tokenised_script[(size_t)line];
     for (const temp_script_data &argument : t.arguments) {
-        if (is_command_list(argument.list)) return argument.text;
+        if (is_command_list(argument.list)) return std::string(PARSER_argument_text(t, argument));
     }
-    return t.arguments.empty() ? std::string("?") : t.arguments[0].text;
+    return t.arguments.empty() ? std::string("?") : std::string(PARSER_argument_text(t, t.arguments[0]));
 }
 
 void depth_pass(bool report)
 {
+    constexpr size_t MAX_UNCLOSED_REPORTS = 10;
     struct open_block {
         int character;
         int line;
@@ -428,8 +594,14 @@ void depth_pass(bool report)
     std::vector<open_block> open;
     bool too_deep_reported = false;
     int depth = 0;
+    int errors_before = PARSER_error_count();
     for (size_t i = 0; i < temp_tokenised_script.size(); i++) {
         temp_tokenised_line &line = temp_tokenised_script[i];
+        if (report && PARSER_error_count() - errors_before >= PARSER_MAX_ERRORS_PER_SCRIPT) {
+            PARSER_report_error("TOO MANY ERRORS IN SCRIPT '%s'; NO FURTHER BLOCK ERRORS ARE REPORTED",
+                                error_current_script.c_str());
+            report = false;
+        }
         if (line.block_flags & BLOCK_CLOSES) {
             if (!open.empty() && open.back().character == line.block_character) {
                 open.pop_back();
@@ -456,47 +628,68 @@ void depth_pass(bool report)
         }
     }
     if (!report) return;
+    size_t reported = 0;
     for (const open_block &block : open) {
+        if (reported++ == MAX_UNCLOSED_REPORTS) {
+            PARSER_report_error("%zu MORE BLOCKS ARE NEVER ENDED IN SCRIPT '%s'", open.size() - MAX_UNCLOSED_REPORTS,
+                                error_current_script.c_str());
+            break;
+        }
         PARSER_report_error("'%s' OPENS A BLOCK THAT IS NEVER ENDED%s", command_text(block.line).c_str(),
                             PARSER_where(temp_tokenised_script[(size_t)block.line].source_line).c_str());
     }
 }
 
+// Where each jump goes, in two linear sweeps: one backwards remembering the
+// next line at every depth, one forwards remembering the previous one.
 void jump_pass(bool report)
 {
     int count = (int)temp_tokenised_script.size();
+    if (count == 0) return;
+    constexpr int any_jump = JUMP_TO_NEXT_EQUAL | JUMP_TO_NEXT_LESSER | JUMP_TO_PREVIOUS_EQUAL | JUMP_TO_BEFORE_NEXT_LESSER;
+    int lowest = 0, highest = 0;
+    for (const temp_tokenised_line &line : temp_tokenised_script) {
+        lowest = std::min(lowest, line.depth - 1);
+        highest = std::max(highest, line.depth);
+    }
+    // nearest[d - lowest]: the line of depth d found last in the sweep, or -1.
+    std::vector<int> nearest((size_t)(highest - lowest + 1), -1);
+    std::vector<int> targets((size_t)count, -1);
+    auto at_depth = [&](int depth) -> int & { return nearest[(size_t)(depth - lowest)]; };
+    for (int k = count - 1; k >= 0; k--) {
+        const temp_tokenised_line &line = temp_tokenised_script[(size_t)k];
+        if (line.block_flags & JUMP_TO_NEXT_EQUAL) {
+            targets[(size_t)k] = at_depth(line.depth);
+        } else if (line.block_flags & JUMP_TO_NEXT_LESSER) {
+            targets[(size_t)k] = at_depth(line.depth - 1);
+        } else if (!(line.block_flags & JUMP_TO_PREVIOUS_EQUAL) && (line.block_flags & JUMP_TO_BEFORE_NEXT_LESSER)) {
+            int t = at_depth(line.depth - 1);
+            targets[(size_t)k] = t < 0 ? -1 : t - 1;
+        }
+        at_depth(line.depth) = k;
+    }
+    std::fill(nearest.begin(), nearest.end(), -1);
+    for (int k = 0; k < count; k++) {
+        const temp_tokenised_line &line = temp_tokenised_script[(size_t)k];
+        int flags = line.block_flags;
+        if (!(flags & (JUMP_TO_NEXT_EQUAL | JUMP_TO_NEXT_LESSER)) && (flags & JUMP_TO_PREVIOUS_EQUAL)) {
+            targets[(size_t)k] = at_depth(line.depth);
+        }
+        at_depth(line.depth) = k;
+    }
+
     bool missing_offset_reported = false;
     for (int k = 0; k < count; k++) {
         temp_tokenised_line &line = temp_tokenised_script[(size_t)k];
         int flags = line.block_flags;
-        if (!(flags & (JUMP_TO_NEXT_EQUAL | JUMP_TO_NEXT_LESSER | JUMP_TO_PREVIOUS_EQUAL | JUMP_TO_BEFORE_NEXT_LESSER))) {
-            continue;
-        }
-        int depth = line.depth;
-        int target = -1;
-        const char *failure = nullptr;
-        if (flags & JUMP_TO_NEXT_EQUAL) {
-            for (int t = k + 1; t < count && target < 0; t++) {
-                if (temp_tokenised_script[(size_t)t].depth == depth) target = t;
-            }
-            failure = "COULD NOT FIND MATCHING INDENTATION IN SCRIPT '%s'%s";
-        } else if (flags & JUMP_TO_NEXT_LESSER) {
-            for (int t = k + 1; t < count && target < 0; t++) {
-                if (temp_tokenised_script[(size_t)t].depth == depth - 1) target = t;
-            }
-            failure = "COULD NOT FIND LESSER INDENTATION IN SCRIPT '%s'%s";
-        } else if (flags & JUMP_TO_PREVIOUS_EQUAL) {
-            for (int t = k - 1; t >= 0 && target < 0; t--) {
-                if (temp_tokenised_script[(size_t)t].depth == depth) target = t;
-            }
-            failure = "COULD NOT FIND PREVIOUS MATCHING INDENTATION IN SCRIPT '%s'%s";
-        } else {
-            for (int t = k + 1; t < count && target < 0; t++) {
-                if (temp_tokenised_script[(size_t)t].depth == depth - 1) target = t - 1;
-            }
-            failure = "COULD NOT FIND LESSER INDENTATION IN SCRIPT '%s'%s";
-        }
+        if (!(flags & any_jump)) continue;
+        int target = targets[(size_t)k];
         if (target < 0) {
+            const char *failure = "COULD NOT FIND LESSER INDENTATION IN SCRIPT '%s'%s";
+            if (flags & JUMP_TO_NEXT_EQUAL) failure = "COULD NOT FIND MATCHING INDENTATION IN SCRIPT '%s'%s";
+            else if (!(flags & JUMP_TO_NEXT_LESSER) && (flags & JUMP_TO_PREVIOUS_EQUAL)) {
+                failure = "COULD NOT FIND PREVIOUS MATCHING INDENTATION IN SCRIPT '%s'%s";
+            }
             if (report) {
                 char at[32];
                 snprintf(at, sizeof at, " AT LINE %d", line.source_line);
@@ -516,26 +709,46 @@ void jump_pass(bool report)
         jump.type = PARSER_list(offset_list_index)->list_value;
         jump.value = target;
         jump.word_index = target;
-        jump.text = std::to_string(target);
         line.arguments.push_back(jump);
     }
 }
 } // namespace
+
+std::string_view PARSER_argument_text(const temp_tokenised_line &line, const temp_script_data &argument)
+{
+    if (line.text_line < 0 || line.text_line >= (int)parser_script.size() || argument.text_word < 0) return "";
+    const auto &words = parser_script[(size_t)line.text_line].words;
+    return argument.text_word < (int)words.size() ? std::string_view(words[(size_t)argument.text_word].text) : "";
+}
 
 // ------------------------------------------------------------------ reading
 
 bool PARSER_read_script_text(const std::string &text, bool directives_on, bool punctuation_on)
 {
     parser_script.clear();
+    text_arena.release();
+    parser_script.reserve((size_t)std::count(text.begin(), text.end(), '\n') + 1);
+    // What each byte becomes in a line: upper case, punctuation as a space.
+    static char mapped[256];
+    for (int b = 0; b < 256; b++) {
+        char c = upper((char)b);
+        if (punctuation_on && (c == ',' || c == '(' || c == ')')) c = ' ';
+        mapped[b] = c;
+    }
     bool in_comment = false;
     int comment_opened = 0;
     int line_number = 0;
     size_t start = 0;
+    std::string line;
+    const char *data = text.data();
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        const void *newline = memchr(data + start, '\n', text.size() - start);
+        size_t end = newline ? (size_t)((const char *)newline - data) : text.size();
         line_number++;
-        std::string line;
+        // Every byte gives at most four (a control byte is shown as "\XNN").
+        size_t room = (end - start) * 4 + 1;
+        if (line.size() < room) line.resize(std::max(room, line.size() * 2));
+        char *out = line.data();
         // Comments: "//" to the end of the line; "/*" to the next "*/", which may
         // follow on the same line or on a later one.
         size_t i = start;
@@ -543,7 +756,7 @@ bool PARSER_read_script_text(const std::string &text, bool directives_on, bool p
             if (in_comment) {
                 size_t close = std::string::npos;
                 for (size_t j = i; j + 1 < end; j++) {
-                    if (text[j] == '*' && text[j + 1] == '/') {
+                    if (data[j] == '*' && data[j + 1] == '/') {
                         close = j;
                         break;
                     }
@@ -554,34 +767,50 @@ bool PARSER_read_script_text(const std::string &text, bool directives_on, bool p
                 }
                 in_comment = false;
                 i = close + 2;
-                line += ' ';
+                *out++ = ' ';
                 continue;
             }
-            if (text.compare(i, 2, "//") == 0 && i + 1 < end) break;
-            if (text.compare(i, 2, "/*") == 0 && i + 1 < end) {
-                in_comment = true;
-                comment_opened = line_number;
-                i += 2;
+            char raw = data[i];
+            if (raw == '/' && i + 1 < end) {
+                if (data[i + 1] == '/') break;
+                if (data[i + 1] == '*') {
+                    in_comment = true;
+                    comment_opened = line_number;
+                    i += 2;
+                    continue;
+                }
+            }
+            i++;
+            char c = mapped[(unsigned char)raw];
+            if (is_control_byte(c)) {
+                // Shown as text so that no message is cut short or looks right when it is not.
+                char shown[8];
+                snprintf(shown, sizeof shown, "\\X%02X", (unsigned char)c);
+                memcpy(out, shown, 4);
+                out += 4;
                 continue;
             }
-            char c = upper(text[i++]);
-            if (punctuation_on && (c == ',' || c == '(' || c == ')')) c = ' ';
-            line += c;
+            *out++ = c;
         }
+        size_t length = (size_t)(out - line.data());
         start = end + 1;
-        line = trimmed(line);
-        if (line.empty()) continue;
-        if (line.size() > PARSER_MAX_SCRIPT_LINE) {
+        size_t first = 0, last = length;
+        while (first < last && is_blank(line[first])) first++;
+        while (last > first && is_blank(line[last - 1])) last--;
+        if (first == last) continue;
+        std::string_view trimmed_line(line.data() + first, last - first);
+        if (trimmed_line.size() > PARSER_MAX_SCRIPT_LINE) {
             PARSER_report_error("LINE IS LONGER THAN %zu CHARACTERS%s", PARSER_MAX_SCRIPT_LINE,
                                 PARSER_where(line_number).c_str());
             continue;
         }
-        if (directives_on && line[0] == '.') {
-            add_label(line, line_number);
-        } else if (directives_on && line[0] == '#') {
-            compiler_directive(split_words(line), line, line_number);
+        if (directives_on && trimmed_line[0] == '.') {
+            add_label(std::string(trimmed_line), line_number);
+        } else if (directives_on && trimmed_line[0] == '#') {
+            std::string directive(trimmed_line);
+            compiler_directive(split_words(directive), directive, line_number);
         } else {
-            add_text_line(line, line_number, directives_on);
+            add_text_line(trimmed_line, line_number, directives_on);
         }
     }
     if (in_comment) {
@@ -642,6 +871,61 @@ bool PARSER_number_value(const std::string &word, int32_t &value)
 
 // ---------------------------------------------------------------- archetypes
 
+void PARSER_index_archetypes()
+{
+    archetype_groups.clear();
+    key_words.clear();
+    struct keyed {
+        size_t count;
+        int position, strip;
+        std::vector<int> keys;
+    };
+    std::vector<keyed> keys(command_syntax_archetype_list.size());
+    for (size_t a = 0; a < command_syntax_archetype_list.size(); a++) {
+        const command_syntax_archetype &archetype = command_syntax_archetype_list[a];
+        keyed &key = keys[a];
+        key.count = archetype.arguments.size();
+        key.position = key_argument(archetype);
+        if (key.position < 0) continue;
+        const std::vector<syntax_alternate> &alternates = archetype.arguments[(size_t)key.position].alternates;
+        key.strip = strip_class(alternates[0].list);
+        for (const syntax_alternate &alternate : alternates) {
+            const std::string &word = PARSER_list(alternate.list)->words[(size_t)alternate.word];
+            auto [at, inserted] = key_words.try_emplace(word, (int)key_words.size());
+            key.keys.push_back(at->second);
+        }
+    }
+    for (size_t a = 0; a < keys.size(); a++) {
+        const keyed &key = keys[a];
+        if (archetype_groups.size() <= key.count) archetype_groups.resize(key.count + 1);
+        archetype_group &group = archetype_groups[key.count];
+        if (key.position < 0) {
+            group.generic.push_back((int)a);
+            continue;
+        }
+        archetype_group::key_slot *slot = nullptr;
+        for (archetype_group::key_slot &known : group.slots) {
+            if (known.position == key.position && known.strip == key.strip) slot = &known;
+        }
+        if (!slot) {
+            slot = &group.slots.emplace_back();
+            slot->position = key.position;
+            slot->strip = key.strip;
+            slot->by_key.assign(key_words.size(), -1);
+        }
+        for (int k : key.keys) {
+            int &at = slot->by_key[(size_t)k];
+            if (at < 0) {
+                at = (int)slot->candidates.size();
+                slot->candidates.emplace_back();
+            }
+            std::vector<int> &list = slot->candidates[(size_t)at];
+            if (list.empty() || list.back() != (int)a) list.push_back((int)a);
+        }
+    }
+    indexed_archetypes = command_syntax_archetype_list.size();
+}
+
 int PARSER_create_command_syntax_list(int line)
 {
     command_syntax_archetype_list.clear();
@@ -655,6 +939,7 @@ int PARSER_create_command_syntax_list(int line)
         PARSER_report_error("#COMMAND_SYNTAX_LIST HAS NO #END LINE%s",
                             PARSER_where(parser_script[(size_t)line].source_line).c_str());
     }
+    PARSER_index_archetypes();
     return end;
 }
 
@@ -681,30 +966,60 @@ int PARSER_find_matching_archetype_for_line(int line)
     const script_text_line &text = parser_script[(size_t)line];
     size_t count = text.words.size();
     for (const script_word &word : text.words) {
-        size_t dot = word.text.find('.');
-        if (dot != std::string::npos && dot + 1 == word.text.size() && !PARSER_is_number_word(word.text)) {
+        if (word.text.empty() || word.text.back() != '.') continue;
+        size_t dot = find_char(word.text, '.');
+        if (dot + 1 == word.text.size() && !PARSER_is_number_word(word.text)) {
             PARSER_report_error("WORD1.WORD2 missing WORD2 '%s' IN SCRIPT '%s' AT LINE %d", word.text.c_str(),
                                 error_current_script.c_str(), text.source_line);
             return -1;
         }
     }
     chosen_alternates.assign(count, -1);
-    for (size_t a = 0; a < command_syntax_archetype_list.size(); a++) {
-        const command_syntax_archetype &archetype = command_syntax_archetype_list[a];
-        if (archetype.arguments.size() != count) continue;
+    if (indexed_archetypes != command_syntax_archetype_list.size()) PARSER_index_archetypes();
+    if (!memo.held) memo.reset();
+    line_symbols.resize(count);
+    for (size_t k = 0; k < count; k++) line_symbols[k] = memo.symbol(text.words[k].text);
+    // The archetypes this line can match, in declaration order.
+    static std::vector<int> merged;
+    static std::vector<const std::vector<int> *> sources;
+    static const std::vector<int> none;
+    sources.clear();
+    const archetype_group *group = count < archetype_groups.size() ? &archetype_groups[count] : nullptr;
+    if (group) {
+        if (!group->generic.empty()) sources.push_back(&group->generic);
+        for (const archetype_group::key_slot &slot : group->slots) {
+            int symbol = line_symbols[(size_t)slot.position];
+            if (memo.numbers[(size_t)symbol]) continue;
+            int key = memo.key_of(symbol, text.words[(size_t)slot.position].text, slot.strip);
+            if (key < 0 || key >= (int)slot.by_key.size() || slot.by_key[(size_t)key] < 0) continue;
+            sources.push_back(&slot.candidates[(size_t)slot.by_key[(size_t)key]]);
+        }
+    }
+    const std::vector<int> *candidates = &none;
+    if (sources.size() == 1) {
+        candidates = sources[0];
+    } else if (sources.size() > 1) {
+        merged.clear();
+        for (const std::vector<int> *source : sources) merged.insert(merged.end(), source->begin(), source->end());
+        std::sort(merged.begin(), merged.end());
+        merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+        candidates = &merged;
+    }
+    for (int a : *candidates) {
+        const command_syntax_archetype &archetype = command_syntax_archetype_list[(size_t)a];
         bool matched = true;
         for (size_t k = 0; k < count && matched; k++) {
             const std::vector<syntax_alternate> &alternates = archetype.arguments[k].alternates;
             chosen_alternates[k] = -1;
             for (size_t n = 0; n < alternates.size(); n++) {
-                if (alternate_matches(text.words[k].text, alternates[n])) {
+                if (alternate_matches(text.words[k].text, line_symbols[k], alternates[n])) {
                     chosen_alternates[k] = (int)n;
                     break;
                 }
             }
             matched = chosen_alternates[k] >= 0;
         }
-        if (matched) return (int)a;
+        if (matched) return a;
     }
     std::string words;
     for (const script_word &word : text.words) words += word.text + " ";
@@ -716,25 +1031,37 @@ int PARSER_find_matching_archetype_for_line(int line)
 void PARSER_process_script()
 {
     temp_tokenised_script.clear();
+    line_arena.release();
+    temp_tokenised_script.reserve(parser_script.size());
+    memo.reset();
+    memo.held = true;
     int errors_before = PARSER_error_count();
     for (size_t i = 0; i < parser_script.size(); i++) {
-        temp_tokenised_line line;
+        if (PARSER_error_count() - errors_before >= PARSER_MAX_ERRORS_PER_SCRIPT) {
+            PARSER_report_error("TOO MANY ERRORS IN SCRIPT '%s'; THE REST OF IT FROM LINE %d ON IS NOT CHECKED",
+                                error_current_script.c_str(), parser_script[i].source_line);
+            break;
+        }
+        temp_tokenised_script.emplace_back();
+        temp_tokenised_line &line = temp_tokenised_script.back();
         line.source_line = parser_script[i].source_line;
+        line.text_line = (int)i;
         int archetype = PARSER_find_matching_archetype_for_line((int)i);
         if (archetype >= 0) {
             const command_syntax_archetype &form = command_syntax_archetype_list[(size_t)archetype];
             line.archetype = archetype;
             line.block_flags = form.block_flags;
             line.block_character = form.block_character;
+            line.arguments.resize(parser_script[i].words.size());
             for (size_t k = 0; k < parser_script[i].words.size(); k++) {
                 const syntax_alternate &alternate = form.arguments[k].alternates[(size_t)chosen_alternates[k]];
-                temp_script_data data;
-                encode_word(parser_script[i].words[k], alternate.list, chosen_alternates[k], line.source_line, data);
-                line.arguments.push_back(data);
+                encode_word(parser_script[i].words[k], line_symbols[k], alternate.list, chosen_alternates[k],
+                            line.source_line, line.arguments[k]);
+                line.arguments[k].text_word = (int)k;
             }
         }
-        temp_tokenised_script.push_back(line);
     }
+    memo.held = false;
     // A line that matched nothing has lost its block marks; the block errors
     // that would follow from that say nothing new.
     bool report = PARSER_error_count() == errors_before;

@@ -1,7 +1,11 @@
 // What the compiler produces: the compiled program of all scripts and
 // scriptfile.tsl, the script state map, the processed-script listing and the
 // developers' listings of word lists and archetypes.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 #include "compiler/parser.h"
 #include "compiler/parser_internal.h"
@@ -20,39 +24,135 @@ std::string state_map_text;
 // Numbers the listed lines over every script of the compile.
 int listing_line_number = 0;
 
-std::string with_alias(const std::string &word, int alias)
+// The listing of every script of the compile, written once at the end (or
+// in parts when it grows large) instead of one formatted write per value.
+// A growable buffer written through a pointer: no zero fill, no check per character.
+struct text_buffer {
+    std::unique_ptr<char[]> data;
+    size_t size = 0, capacity = 0;
+    // Room for at least more characters; returns where they go.
+    char *reserve(size_t more)
+    {
+        if (size + more > capacity) {
+            size_t grown = std::max(capacity * 2, size + more + 4096);
+            std::unique_ptr<char[]> bigger(new char[grown]);
+            if (size) memcpy(bigger.get(), data.get(), size);
+            data = std::move(bigger);
+            capacity = grown;
+        }
+        return data.get() + size;
+    }
+    void append(std::string_view text) { memcpy(reserve(text.size()), text.data(), text.size()), size += text.size(); }
+    void clear() { size = 0; }
+    void release()
+    {
+        data.reset();
+        size = capacity = 0;
+    }
+};
+text_buffer listing_buffer;
+std::vector<std::string> listed_scripts; // file names of the scripts in the buffer
+bool listing_failed = false;
+constexpr size_t LISTING_FLUSH_SIZE = 8u << 20;
+
+// Writes a decimal number at p, two digits at a time; returns the end.
+char *put_int(char *p, int32_t value)
 {
-    if (alias < 0 || alias >= (int)aliases_from.size()) return word;
-    return "[" + word + "]" + aliases_from[(size_t)alias];
+    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                "8081828384858687888990919293949596979899";
+    uint32_t magnitude = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;
+    if (value < 0) *p++ = '-';
+    // Most numbers of a listing are flags, kinds and small values.
+    if (magnitude < 10) {
+        *p++ = (char)('0' + magnitude);
+        return p;
+    }
+    if (magnitude < 100) {
+        p[0] = pairs[2 * magnitude];
+        p[1] = pairs[2 * magnitude + 1];
+        return p + 2;
+    }
+    char digits[10];
+    char *q = digits + 10;
+    while (magnitude >= 100) {
+        uint32_t pair = magnitude % 100;
+        magnitude /= 100;
+        q -= 2;
+        memcpy(q, pairs + 2 * pair, 2);
+    }
+    if (magnitude >= 10) {
+        q -= 2;
+        memcpy(q, pairs + 2 * magnitude, 2);
+    } else {
+        *--q = (char)('0' + magnitude);
+    }
+    size_t length = (size_t)(digits + 10 - q);
+    memcpy(p, q, length);
+    return p + length;
 }
 
-std::string listing_text(const temp_script_data &argument)
+// "%*d": right-aligned in width characters.
+char *put_int_padded(char *p, int32_t value, int width)
 {
-    char number[48];
+    char digits[16];
+    int length = (int)(put_int(digits, value) - digits);
+    for (int i = length; i < width; i++) *p++ = ' ';
+    memcpy(p, digits, (size_t)length);
+    return p + length;
+}
+
+char *put_text(char *p, std::string_view text)
+{
+    // Mostly short words: a plain loop beats a call.
+    if (text.size() > 32) {
+        memcpy(p, text.data(), text.size());
+        return p + text.size();
+    }
+    for (size_t i = 0; i < text.size(); i++) p[i] = text[i];
+    return p + text.size();
+}
+
+char *put_with_alias(char *p, std::string_view word, int alias)
+{
+    if (alias < 0 || alias >= (int)aliases_from.size()) return put_text(p, word);
+    *p++ = '[';
+    p = put_text(p, word);
+    *p++ = ']';
+    return put_text(p, aliases_from[(size_t)alias]);
+}
+
+// The most an argument's listing text can take: its word and two aliases.
+size_t listing_text_bound(std::string_view text) { return text.size() + 2 * (PARSER_MAX_NAME + 2) + 32; }
+
+char *put_listing_text(char *p, const temp_script_data &argument, std::string_view text)
+{
     if (argument.list >= 0 && argument.list == label_list_index) {
         const compiler_word_list *labels = PARSER_list(label_list_index);
         if (argument.word_index >= 0 && argument.word_index < (int)labels->words.size()) {
-            return labels->words[(size_t)argument.word_index];
+            return put_text(p, labels->words[(size_t)argument.word_index]);
         }
-        return argument.text;
+        return put_text(p, text);
     }
     if (argument.list >= 0 && argument.list == offset_list_index) {
-        snprintf(number, sizeof number, "(ELSE GOTO LINE %d)", argument.value + 1);
-        return number;
+        p = put_text(p, "(ELSE GOTO LINE ");
+        p = put_int(p, (int32_t)((uint32_t)argument.value + 1u));
+        *p++ = ')';
+        return p;
     }
     if (argument.list >= 0 && argument.list == number_list_index) {
         if (argument.first_alias >= 0 && argument.first_alias < (int)aliases_from.size()) {
-            return aliases_from[(size_t)argument.first_alias];
+            return put_text(p, aliases_from[(size_t)argument.first_alias]);
         }
-        snprintf(number, sizeof number, "%d", argument.value);
-        return number;
+        return put_int(p, argument.value);
     }
-    size_t dot = argument.text.find('.');
-    if ((argument.flags & ARG_FLAG_IDENTITY) && dot != std::string::npos) {
-        return with_alias(argument.text.substr(0, dot), argument.first_alias) + "." +
-               with_alias(argument.text.substr(dot + 1), argument.second_alias);
+    size_t dot = text.find('.');
+    if ((argument.flags & ARG_FLAG_IDENTITY) && dot != std::string_view::npos) {
+        p = put_with_alias(p, text.substr(0, dot), argument.first_alias);
+        *p++ = '.';
+        return put_with_alias(p, text.substr(dot + 1), argument.second_alias);
     }
-    return with_alias(argument.text, argument.first_alias);
+    return put_with_alias(p, text, argument.first_alias);
 }
 
 std::string enum_text(const std::string &prefix, const std::string &word, bool replace)
@@ -74,7 +174,7 @@ const compiler_word_list *listed_list(int line)
 
 std::string option_word(int line, size_t k)
 {
-    const std::vector<script_word> &words = parser_script[(size_t)line].words;
+    const auto &words = parser_script[(size_t)line].words;
     return k < words.size() ? words[k].text : std::string();
 }
 
@@ -92,52 +192,116 @@ void PARSER_reset_outputs()
     state_map_started = false;
     state_map_text.clear();
     listing_line_number = 0;
+    listing_buffer.release();
+    listed_scripts.clear();
+    listing_failed = false;
 }
 
 void PARSER_append_temp_script_to_real_script()
 {
     int32_t first = (int32_t)full_tokenised_script.size();
     script_index_table.push_back(first);
+    full_tokenised_script.reserve(full_tokenised_script.size() + temp_tokenised_script.size());
     for (const temp_tokenised_line &line : temp_tokenised_script) {
-        script_source_line compiled;
+        script_source_line &compiled = full_tokenised_script.emplace_back();
         compiled.indentation = line.depth;
-        for (const temp_script_data &argument : line.arguments) {
-            script_argument stored{argument.type, argument.value, argument.flags};
+        compiled.arguments.resize(line.arguments.size());
+        for (size_t k = 0; k < line.arguments.size(); k++) {
+            const temp_script_data &argument = line.arguments[k];
+            script_argument &stored = compiled.arguments[k];
+            stored = {argument.type, argument.value, argument.flags};
             // Jumps and labels become lines of the whole compiled program.
             bool is_line = argument.list >= 0 && (argument.list == offset_list_index || argument.list == label_list_index);
-            if (is_line) stored.value += first;
-            compiled.arguments.push_back(stored);
+            if (is_line) stored.value = (int32_t)((uint32_t)stored.value + (uint32_t)first);
         }
-        full_tokenised_script.push_back(compiled);
     }
 }
 
 void PARSER_output_processed_script_back_as_text(int script_number)
 {
     const compiler_word_list *scripts = PARSER_list(script_list_index);
-    std::string name = scripts && script_number >= 0 && script_number < (int)scripts->words.size()
-                           ? scripts->words[(size_t)script_number]
-                           : error_current_script;
-    FILE *file = open_working_file("processed_scripts_test.txt", "ab");
-    if (!file) {
+    const std::string &name = scripts && script_number >= 0 && script_number < (int)scripts->words.size()
+                                  ? scripts->words[(size_t)script_number]
+                                  : error_current_script;
+    text_buffer &out = listing_buffer;
+    if (listing_failed) {
+        // The file could not be written: say so for this script too, and list nothing more.
         PARSER_report_warning("CANNOT OUTPUT SCRIPT '%s' TO PROCESSED SCRIPT FILE", error_current_script.c_str());
         listing_line_number += (int)temp_tokenised_script.size();
         return;
     }
-    fprintf(file, "%s\n\n", name.c_str());
+    listed_scripts.push_back(error_current_script);
+    out.append(name);
+    out.append("\n\n");
+    static const std::string tabs((size_t)PARSER_MAX_OPEN_BLOCKS, '\t');
     for (size_t i = 0; i < temp_tokenised_script.size(); i++) {
         const temp_tokenised_line &line = temp_tokenised_script[i];
-        fprintf(file, "(%5d) %3d:\t", listing_line_number++, (int)i);
-        for (int d = 0; d < line.depth; d++) fputc('\t', file);
-        for (const temp_script_data &argument : line.arguments) fprintf(file, "%s ", listing_text(argument).c_str());
-        fputs(" // ", file);
+        // Deeper nesting than a script may have is an error already reported:
+        // such a line shows its depth as a number rather than in tabs.
+        int depth = std::max(line.depth, 0);
+        bool too_deep = depth > PARSER_MAX_OPEN_BLOCKS;
+        size_t bound = 64 + (too_deep ? 0 : (size_t)depth);
         for (const temp_script_data &argument : line.arguments) {
-            fprintf(file, "(B%i : T%i : V%i)", argument.flags, argument.type, argument.value);
+            bound += listing_text_bound(PARSER_argument_text(line, argument)) + 48;
         }
-        fputc('\n', file);
+        char *start = out.reserve(bound), *p = start;
+        *p++ = '(';
+        p = put_int_padded(p, listing_line_number++, 5);
+        *p++ = ')';
+        *p++ = ' ';
+        p = put_int_padded(p, (int32_t)i, 3);
+        *p++ = ':';
+        *p++ = '\t';
+        if (too_deep) {
+            p = put_text(p, "(DEPTH ");
+            p = put_int(p, depth);
+            p = put_text(p, ") ");
+        } else {
+            p = put_text(p, std::string_view(tabs.data(), (size_t)depth));
+        }
+        for (const temp_script_data &argument : line.arguments) {
+            p = put_listing_text(p, argument, PARSER_argument_text(line, argument));
+            *p++ = ' ';
+        }
+        p = put_text(p, " // ");
+        for (const temp_script_data &argument : line.arguments) {
+            p = put_text(p, "(B");
+            p = put_int(p, argument.flags);
+            p = put_text(p, " : T");
+            p = put_int(p, argument.type);
+            p = put_text(p, " : V");
+            p = put_int(p, argument.value);
+            *p++ = ')';
+        }
+        *p++ = '\n';
+        out.size += (size_t)(p - start);
+        if (out.size >= LISTING_FLUSH_SIZE) {
+            PARSER_flush_listing();
+            if (listing_failed) {
+                listing_line_number += (int)(temp_tokenised_script.size() - i - 1);
+                return;
+            }
+            listed_scripts.push_back(error_current_script);
+        }
     }
-    fputs("\n\n\n", file);
-    fclose(file);
+    out.append("\n\n\n");
+    if (out.size >= LISTING_FLUSH_SIZE) PARSER_flush_listing();
+}
+
+void PARSER_flush_listing()
+{
+    if (listing_buffer.size == 0) return;
+    FILE *file = open_working_file("processed_scripts_test.txt", "ab");
+    bool written = file && fwrite(listing_buffer.data.get(), 1, listing_buffer.size, file) == listing_buffer.size;
+    if (file) fclose(file);
+    if (!written) {
+        for (const std::string &script : listed_scripts) {
+            PARSER_report_warning("CANNOT OUTPUT SCRIPT '%s' TO PROCESSED SCRIPT FILE", script.c_str());
+        }
+        listing_failed = true;
+    }
+    listing_buffer.clear();
+    listed_scripts.clear();
 }
 
 void PARSER_record_script_state_labels(const std::string &script_name)

@@ -13,6 +13,7 @@
 #include "script_runtime/windows.h"
 #include "geometry/math_stuff.h"
 #include "script_runtime/opcodes.h"
+#include "script_runtime/script_decode.h"
 #include "storage/log.h"
 #include "storage/project_files.h"
 
@@ -41,6 +42,10 @@ int label_target(int32_t label)
 
 int line_target(int32_t line) { return (line >= 0 && line < script_line_count) ? line : -1; }
 
+// Two's-complement arithmetic, as the LET command computes it.
+int32_t wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
+int32_t wrap_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
+
 bool pop_subroutine(script_call &c, int &line)
 {
     if (c.return_depth <= 0) return false;
@@ -51,7 +56,8 @@ bool pop_subroutine(script_call &c, int &line)
 void push_subroutine(script_call &c, int target)
 {
     if (c.return_depth >= SUBROUTINE_STACK_SIZE) {
-        OUTPUT_message("GOSUB STACK OVERFLOW!");
+        OUTPUT_message_format("GOSUB STACK OVERFLOW! (script '%s', entity %d, line %d: more than %d subroutines deep)",
+                              SCRIPTING_entity_script_name(c.self), c.self, c.line, SUBROUTINE_STACK_SIZE);
         return;
     }
     c.returns[c.return_depth++] = c.line + 1;
@@ -119,6 +125,15 @@ bool current_condition(const script_call &c)
     return c.condition_depth > 0 && c.conditions[c.condition_depth - 1];
 }
 
+// A script asked for a line that does not exist: the entity leaves play.
+void report_missing_line(const script_call &c, int line)
+{
+    OUTPUT_message_format("Script '%s' of entity %d tried to run line %d, which does not exist (%d lines). "
+                          "The entity was removed from play.",
+                          SCRIPTING_entity_script_name(c.self), c.self, line, script_line_count);
+    SCRIPTING_limbo_entity(c.self);
+}
+
 void log_guard_trip(const script_call &c, int start_line, int counted)
 {
     char text[512];
@@ -168,28 +183,134 @@ int SCRIPTING_interpret_script(int self, int start_line)
     } else {
         line = start_line;
     }
+    SCRIPTING_decode_scripts_if_changed();
+    const decoded_line *code = decoded_lines;
+    int line_count = script_line_count;
+    const int guard_limit = scripting_interpret_guard_limit;
+    if ((unsigned)line >= (unsigned)line_count) {
+        report_missing_line(c, line);
+        return 0;
+    }
+    // The guard counts down the lines it still allows; the lines run so far
+    // are guard_limit - remaining.
+    int remaining = guard_limit;
     int counted = 0;
     for (;;) {
-        c.line = line;
-        if ((unsigned)line >= (unsigned)script_line_count) {
-            OUTPUT_message_format("Script '%s' of entity %d tried to run line %d, which does not exist (%d lines). "
-                                  "The entity was removed from play.",
-                                  SCRIPTING_entity_script_name(self), self, line, script_line_count);
-            SCRIPTING_limbo_entity(self);
-            return counted;
-        }
-        if (++counted > scripting_interpret_guard_limit) {
+        if (--remaining < 0) {
+            if (line >= line_count) {
+                // The line after the last: it was never to run (as before, a missing line is no line run).
+                report_missing_line(c, code[line].a);
+                return guard_limit;
+            }
+            counted = guard_limit + 1;
+            c.line = line;
+            scripting_kill_source_entity = self;
+            scripting_kill_source_line = line;
             log_guard_trip(c, start_line, counted);
             SCRIPTING_limbo_entity(self);
             return counted;
         }
+        const decoded_line &D = code[line];
+        // One dispatch per line: a specialised form (the common LET, IF and
+        // flow shapes, their checks made when the scripts were loaded) runs
+        // here; any other line runs its command below.
+        if (D.form >= form::NOTHING) {
+            switch (D.form) {
+            case form::NOTHING: line++; continue;
+            case form::PAST_THE_END:
+            case form::NO_SUCH_LINE: report_missing_line(c, D.a); return guard_limit - remaining - 1;
+            case form::LOOP_START: vars[ev::resume_line] = line++; continue;
+            case form::END_IF:
+                if (c.condition_depth > 0) c.condition_depth--;
+                line++;
+                continue;
+            case form::ELSE:
+                line = (c.condition_depth > 0 && c.conditions[c.condition_depth - 1]) ? D.jump : line + 1;
+                continue;
+            case form::GOSUB:
+                if (c.return_depth >= SUBROUTINE_STACK_SIZE) goto general;
+                c.returns[c.return_depth++] = line + 1;
+                line = D.jump;
+                continue;
+            case form::RETURN:
+                if (c.return_depth <= 0) goto general;
+                line = c.returns[--c.return_depth];
+                continue;
+            case form::NEXT: {
+                if (c.loop_depth > 0 && c.loops[c.loop_depth - 1].step != 0) {
+                    counted_loop_level &level = c.loops[c.loop_depth - 1];
+                    int32_t &counter = entity[level.entity][level.variable];
+                    if ((level.step > 0 && counter >= level.stored_end) || (level.step < 0 && counter <= level.stored_end)) {
+                        c.loop_depth--;
+                    } else {
+                        counter = wrap_add(counter, level.step);
+                        line = level.first_body_line;
+                        continue;
+                    }
+                }
+                line++;
+                continue;
+            }
+            case form::LET_CONSTANT: c.last_value = vars[D.d] = D.a; line++; continue;
+            case form::LET_VARIABLE: c.last_value = vars[D.d] = vars[D.a]; line++; continue;
+            case form::LET_NEGATED_VARIABLE: c.last_value = vars[D.d] = wrap_sub(0, vars[D.a]); line++; continue;
+            case form::LET_ADD_VARIABLE_CONSTANT: c.last_value = vars[D.d] = wrap_add(vars[D.a], D.b); line++; continue;
+            case form::LET_ADD_VARIABLES: c.last_value = vars[D.d] = wrap_add(vars[D.a], vars[D.b]); line++; continue;
+            case form::LET_SUBTRACT_VARIABLE_CONSTANT:
+                c.last_value = vars[D.d] = wrap_sub(vars[D.a], D.b);
+                line++;
+                continue;
+            case form::LET_SUBTRACT_VARIABLES: c.last_value = vars[D.d] = wrap_sub(vars[D.a], vars[D.b]); line++; continue;
+            case form::LET_SUBTRACT_FROM_CONSTANT:
+                c.last_value = vars[D.d] = wrap_sub(D.a, vars[D.b]);
+                line++;
+                continue;
+            case form::LET_OPERATION: {
+                int32_t value = c.last_value;
+                SCRIPTING_let_binary(D.code, (D.operand_modes & 1) ? vars[D.a] : D.a,
+                                     (D.operand_modes & 2) ? vars[D.b] : D.b, value);
+                c.last_value = vars[D.d] = value;
+                line++;
+                continue;
+            }
+            case form::IF_VARIABLE_CONSTANT:
+            case form::IF_VARIABLES: {
+                if (c.condition_depth >= CONDITION_STACK_SIZE) goto general;
+                int32_t a = vars[D.a], b = D.form == form::IF_VARIABLES ? vars[D.b] : D.b;
+                bool truth = (D.code >> ((a > b) - (a < b) + 1)) & 1;
+                c.last_comparison = truth;
+                c.conditions[c.condition_depth++] = truth;
+                line = truth ? line + 1 : D.jump;
+                continue;
+            }
+            case form::ELSE_IF_VARIABLE_CONSTANT:
+            case form::ELSE_IF_VARIABLES: {
+                if (c.condition_depth > 0 && c.conditions[c.condition_depth - 1]) {
+                    line = D.jump;
+                    continue;
+                }
+                int32_t a = vars[D.a], b = D.form == form::ELSE_IF_VARIABLES ? vars[D.b] : D.b;
+                bool truth = (D.code >> ((a > b) - (a < b) + 1)) & 1;
+                c.last_comparison = truth;
+                if (c.condition_depth == 0) c.condition_depth = 1;
+                c.conditions[c.condition_depth - 1] = truth;
+                line = truth ? line + 1 : D.jump;
+                continue;
+            }
+            default: break;
+            }
+        }
+    general:
+        // The general path: the command reads its arguments from the line as
+        // the file holds it, each checked where it is read.
+        counted = guard_limit - remaining;
+        c.line = line;
+        c.L = &scr[line];
+        c.next = line + 1;
         scripting_kill_source_entity = self;
         scripting_kill_source_line = line;
-        const script_line &L = scr[line];
-        c.L = &L;
-        c.next = line + 1;
-        int opcode = L.argument_count > 0 ? L.arguments[L.command_index].value : -1;
-        switch (opcode) {
+        const script_line &L = *c.L;
+        switch (D.opcode) {
         case op::LOOP_START: vars[ev::resume_line] = line; break;
         case op::END_FRAME: return counted;
         case op::GOSUB_LABEL: push_subroutine(c, label_target(SCRIPTING_arg(c, 1))); break;
@@ -255,7 +376,7 @@ int SCRIPTING_interpret_script(int self, int start_line)
                 break;
             }
             c.selections[c.selection_depth++] = SCRIPTING_arg(c, 1);
-            if (opcode == op::SELECT_REMEMBERED && vars[ev::remembered_case_line] != -1) {
+            if (D.form == op::SELECT_REMEMBERED && vars[ev::remembered_case_line] != -1) {
                 c.next = label_target(vars[ev::remembered_case_line]);
             }
             break;
@@ -352,6 +473,127 @@ int SCRIPTING_interpret_script(int self, int start_line)
             SCRIPTING_push_condition(c, CONTROL_player_button_down(SCRIPTING_arg(c, 1), SCRIPTING_arg(c, 2)),
                                      SCRIPTING_arg(c, 4));
             break;
+        // Sound.
+        case op::PLAY_SOUND: SCRIPTING_command_play_sound(c); break;
+        case op::PLAY_SOUND_CHANNEL: SCRIPTING_command_play_sound_channel(c, false); break;
+        case op::PLAY_SOUND_LOOPED: SCRIPTING_command_play_sound_channel(c, true); break;
+        case op::ADJUST_SOUND: SCRIPTING_command_adjust_sound(c, false); break;
+        case op::ADJUST_SOUND_ALT: SCRIPTING_command_adjust_sound(c, false); break;
+        case op::ADJUST_SOUND_LOOPED: SCRIPTING_command_adjust_sound(c, true); break;
+        case op::STOP_SOUND: SCRIPTING_command_stop_sound(c); break;
+        case op::KEEP_CHANNEL: SCRIPTING_command_keep_channel(c); break;
+        case op::FADE_CHANNEL: SCRIPTING_command_fade_channel(c); break;
+        case op::RELEASE_CHANNEL: SCRIPTING_command_release_channel(c); break;
+        case op::STOP_KEPT_CHANNELS: SCRIPTING_command_stop_kept_channels(c); break;
+        case op::FADE_KEPT_CHANNELS: SCRIPTING_command_fade_kept_channels(c); break;
+        case op::PLAY_STREAM: SCRIPTING_command_play_stream(c); break;
+        case op::PLAY_STREAM_CHANNEL: SCRIPTING_command_play_stream_channel(c); break;
+        case op::STOP_STREAM: SCRIPTING_command_stop_stream(c); break;
+        case op::STOP_STREAM_ALT: SCRIPTING_command_stop_stream(c); break;
+        case op::GET_MUSIC_VOLUME: SCRIPTING_command_get_volume(c, true); break;
+        case op::SET_MUSIC_VOLUME: SCRIPTING_command_set_volume(c, true); break;
+        case op::GET_SOUND_VOLUME: SCRIPTING_command_get_volume(c, false); break;
+        case op::SET_SOUND_VOLUME: SCRIPTING_command_set_volume(c, false); break;
+        // Input and recording.
+        case op::IF_BUTTON_REPEAT: SCRIPTING_command_if_button_repeat(c, false); break;
+        case op::IF_BUTTON_REPEAT_ALT: SCRIPTING_command_if_button_repeat(c, true); break;
+        case op::IF_BUTTON_UNDEFINED: SCRIPTING_command_if_button_undefined(c); break;
+        case op::IF_KEY_HIT: SCRIPTING_command_if_key_hit(c); break;
+        case op::IF_KEY_DOWN: SCRIPTING_command_if_key_down(c); break;
+        case op::GET_INPUT: SCRIPTING_command_get_input(c); break;
+        case op::DEFINE_KEY: SCRIPTING_command_define_key(c); break;
+        case op::GET_KEYPRESS: SCRIPTING_command_get_keypress(c); break;
+        case op::FIRST_KEY_HIT: SCRIPTING_command_first_key_hit(c); break;
+        case op::KEY_CHARACTER: SCRIPTING_command_key_character(c); break;
+        case op::READ_CONTROL_DEVICE: SCRIPTING_command_read_control(c, control_read_back::device); break;
+        case op::READ_CONTROL_BUTTON: SCRIPTING_command_read_control(c, control_read_back::button); break;
+        case op::READ_CONTROL_PORT: SCRIPTING_command_read_control(c, control_read_back::port); break;
+        case op::READ_CONTROL_STICK: SCRIPTING_command_read_control(c, control_read_back::stick); break;
+        case op::READ_CONTROL_AXIS: SCRIPTING_command_read_control(c, control_read_back::axis); break;
+        case op::SET_DUPLICATE_CHECK: SCRIPTING_command_set_duplicate_check(c); break;
+        case op::ANY_PAD_HIT: SCRIPTING_command_any_pad_hit(c); break;
+        case op::STICK_SENSITIVITY: SCRIPTING_command_stick_sensitivity(c); break;
+        case op::START_RECORDING: SCRIPTING_command_start_recording(c); break;
+        case op::STOP_RECORDING: SCRIPTING_command_stop_recording(c); break;
+        case op::START_PLAYBACK: SCRIPTING_command_start_playback(c); break;
+        case op::STOP_PLAYBACK: SCRIPTING_command_stop_playback(c); break;
+        case op::SAVE_RECORDING: SCRIPTING_command_save_recording(c); break;
+        case op::LOAD_RECORDING: SCRIPTING_command_load_recording(c); break;
+        case op::RECORDING_STATUS: SCRIPTING_command_recording_status(c); break;
+        case op::WRITE_RECORDED_VALUE: SCRIPTING_command_write_recorded_value(c); break;
+        case op::READ_RECORDED_VALUE: SCRIPTING_command_read_recorded_value(c); break;
+        // Rows of text entities.
+        case op::WRITE_TEXT: SCRIPTING_command_write_text(c); break;
+        case op::WRITE_HISCORE_NAME: SCRIPTING_command_write_hiscore_name(c); break;
+        case op::WRITE_HISCORE_SCORE: SCRIPTING_command_write_hiscore_score(c); break;
+        case op::WRITE_HISCORE_ENTRY: SCRIPTING_command_write_hiscore_entry(c); break;
+        case op::WRITE_ARRAY_TEXT: SCRIPTING_command_write_array_text(c); break;
+        case op::WRITE_NUMBER: SCRIPTING_command_write_number(c); break;
+        case op::SPAWN_TEXT: SCRIPTING_command_spawn_text(c); break;
+        case op::SPAWN_HISCORE_NAME: SCRIPTING_command_spawn_hiscore_name(c); break;
+        case op::SPAWN_HISCORE_SCORE: SCRIPTING_command_spawn_hiscore_score(c); break;
+        case op::SPAWN_HISCORE_ENTRY: SCRIPTING_command_spawn_hiscore_entry(c); break;
+        case op::SPAWN_ARRAY_TEXT: SCRIPTING_command_spawn_array_text(c); break;
+        // Hiscores.
+        case op::LOAD_HISCORES: SCRIPTING_command_load_hiscores(c); break;
+        case op::CREATE_HISCORES: SCRIPTING_command_create_hiscores(c); break;
+        case op::SAVE_HISCORES: SCRIPTING_command_save_hiscores(c); break;
+        case op::INSERT_SCORE_FROM_ARRAY: SCRIPTING_command_insert_score_from_array(c); break;
+        case op::INSERT_SCORE_FROM_TEXT: SCRIPTING_command_insert_score_from_text(c); break;
+        case op::GET_SCORE: SCRIPTING_command_get_score(c); break;
+        case op::APPEND_HISCORE: SCRIPTING_command_append_hiscore(c); break;
+        // Text lines, arrays and datatables.
+        case op::TEXT_LENGTH: SCRIPTING_command_text_length(c); break;
+        case op::TEXT_CHARACTER: SCRIPTING_command_text_character(c); break;
+        case op::ADD_TEXT_TO_ARRAY: SCRIPTING_command_add_text_to_array(c); break;
+        case op::ADD_NUMBER_TEXT_TO_ARRAY: SCRIPTING_command_add_number_text_to_array(c); break;
+        case op::CREATE_ARRAY: SCRIPTING_command_create_array(c); break;
+        case op::RESIZE_ARRAY: SCRIPTING_command_resize_array(c); break;
+        case op::RESET_ARRAY: SCRIPTING_command_reset_array(c); break;
+        case op::READ_ARRAY: SCRIPTING_command_read_array(c); break;
+        case op::WRITE_ARRAY: SCRIPTING_command_write_array(c); break;
+        case op::ARRAY_FROM_DATATABLE: SCRIPTING_command_array_from_datatable(c); break;
+        case op::READ_DATATABLE: SCRIPTING_command_read_datatable(c); break;
+        case op::DATATABLE_LINES: SCRIPTING_command_datatable_lines(c); break;
+        case op::DATATABLE_LINE_LENGTH: SCRIPTING_command_datatable_line_length(c); break;
+        case op::DATATABLE_LINE_OF_LABEL: SCRIPTING_command_datatable_line_of_label(c); break;
+        case op::DATATABLE_LINES_OF_LABEL: SCRIPTING_command_datatable_lines_of_label(c); break;
+        // Save games.
+        case op::CLEAR_SAVE_SELECTION: SCRIPTING_command_clear_save_selection(c); break;
+        case op::SAVE_GLOBAL_FLAG: SCRIPTING_command_save_global_flag(c); break;
+        case op::SAVE_SPAWN_POINT_FLAGS: SCRIPTING_command_save_spawn_point_flags(c); break;
+        case op::SAVE_ZONE_FLAGS: SCRIPTING_command_save_zone_flags(c); break;
+        case op::SAVE_AI_NODE_TABLES: SCRIPTING_command_save_ai_tables(c); break;
+        case op::SAVE_AI_ZONE_TABLES: SCRIPTING_command_save_ai_tables(c); break;
+        case op::SAVE_ENTITY: SCRIPTING_command_save_entity(c); break;
+        case op::WRITE_SAVE_FILE: SCRIPTING_command_write_save_file(c); break;
+        case op::LOAD_SAVE_FILE: SCRIPTING_command_load_save_file(c); break;
+        case op::DELETE_NAMED_SAVE: SCRIPTING_command_delete_named_save(c); break;
+        case op::NAMED_SAVE_EXISTS: SCRIPTING_command_named_save_exists(c); break;
+        case op::RESTORE_ENTITY_FROM_TAG: SCRIPTING_command_restore_entity_from_tag(c); break;
+        case op::SAVE_MATCHING_ENTITIES: SCRIPTING_command_save_matching_entities(c); break;
+        case op::SPAWN_MATCHING_ENTITIES: SCRIPTING_command_spawn_matching_entities(c); break;
+        // The configuration file.
+        case op::START_CONFIG_FILE: SCRIPTING_command_start_config_file(c); break;
+        case op::END_CONFIG_FILE: SCRIPTING_command_end_config_file(c); break;
+        case op::WRITE_CONTROL_LINE: SCRIPTING_command_write_control_line(c); break;
+        case op::WRITE_TEXT_LINE: SCRIPTING_command_write_text_line(c); break;
+        case op::WRITE_VOLUME_LINES: SCRIPTING_command_write_volume_lines(c); break;
+        case op::WRITE_DEMO_INDEX_LINE: SCRIPTING_command_write_demo_index_line(c); break;
+        // The running program.
+        case op::IS_WINDOWED: SCRIPTING_command_is_windowed(c); break;
+        case op::COLOUR_DEPTH: SCRIPTING_command_colour_depth(c); break;
+        case op::WINDOW_SIZE_MULTIPLE: SCRIPTING_command_window_size_multiple(c); break;
+        case op::BEST_COMBINER_AVAILABLE: SCRIPTING_command_best_combiner_available(c); break;
+        case op::MULTI_TEXTURE_ACTIVE: SCRIPTING_command_multi_texture_active(c); break;
+        case op::IF_MULTI_TEXTURE: SCRIPTING_command_if_multi_texture(c); break;
+        case op::DISABLE_MULTI_TEXTURE: SCRIPTING_command_disable_multi_texture(c); break;
+        case op::ENABLE_MULTI_TEXTURE: SCRIPTING_command_enable_multi_texture(c); break;
+        case op::IF_SOFTWARE_RENDERING: SCRIPTING_command_if_software_rendering(c, true); break;
+        case op::IF_HARDWARE_RENDERING: SCRIPTING_command_if_software_rendering(c, false); break;
+        case op::IF_DEVELOPER_BUILD: SCRIPTING_command_if_developer_build(c); break;
+        case op::WATCH: SCRIPTING_command_watch(c); break;
+        case op::CLEAR_WATCH_LIST: SCRIPTING_command_clear_watch_list(c); break;
         // Windows.
         case op::CREATE_WINDOWS: SCRIPTING_command_create_windows(c); break;
         case op::SET_UP_WINDOW: SCRIPTING_command_set_up_window(c); break;
@@ -388,15 +630,81 @@ int SCRIPTING_interpret_script(int self, int start_line)
         case op::UPDATE_STARFIELD: SCRIPTING_command_update_starfield(c); break;
         case op::STARFIELD_COLOURS: SCRIPTING_command_starfield_colours(c); break;
         case op::STAR_COLOURS: SCRIPTING_command_star_colours(c); break;
+        // The tile world, zones and collision grids.
+        case op::SET_WORLD_SIZE: SCRIPTING_command_set_world_size(c); break;
+        case op::SET_WORLD_SIZE_FROM_MAP: SCRIPTING_command_set_world_size_from_map(c); break;
+        case op::FREE_COLLISION_BUFFERS: SCRIPTING_command_free_collision_buffers(c); break;
+        case op::COLLISION_WINDOW_FROM_ZONE: SCRIPTING_command_collision_window_from_zone(c); break;
+        case op::SET_COLLISION_WINDOW: SCRIPTING_command_set_collision_window(c); break;
+        case op::LEAVE_COLLISION_BUCKET: SCRIPTING_command_leave_collision_bucket(c); break;
+        case op::COPY_COLLISION_LAYER: SCRIPTING_command_copy_collision_layer(c); break;
+        case op::SNAP_TEST: SCRIPTING_command_snap_test(c); break;
+        case op::SNAP_TEST_DISTANCE: SCRIPTING_command_snap_test_distance(c); break;
+        case op::SOLID_TILE_IN_DIRECTION: SCRIPTING_command_solid_tile_in_direction(c); break;
+        case op::TILE_AT_OFFSET: SCRIPTING_command_tile_at_offset(c); break;
+        case op::APPLY_TILE_ATTRIBUTES: SCRIPTING_command_apply_tile_attributes(c); break;
+        case op::TILE_FLAGS: SCRIPTING_command_tile_flags(c); break;
+        case op::IF_INSIDE_COLLISION: SCRIPTING_command_if_inside_collision(c); break;
+        case op::STAMP_COLLISION_BOX: SCRIPTING_command_stamp_collision_box(c); break;
+        case op::STAMP_COLLISION_BLOCKS: SCRIPTING_command_stamp_collision_blocks(c); break;
+        case op::COPY_BOX_TO_TILE_BOX: SCRIPTING_command_copy_box_to_tile_box(c); break;
+        case op::SET_WORLD_FLAG: SCRIPTING_command_set_world_flag(c); break;
+        case op::GET_WORLD_FLAG:
+        case op::GET_WORLD_FLAG_ALT: SCRIPTING_command_get_world_flag(c); break;
+        case op::SET_SPAWN_POINT_FLAG: SCRIPTING_command_set_spawn_point_flag(c); break;
+        case op::ZONE_AT_POINT: SCRIPTING_command_zone_at_point(c); break;
+        case op::SPAWN_ZONE: SCRIPTING_command_spawn_zone(c); break;
+        case op::ZONE_X_EXTENT: SCRIPTING_command_zone_extent(c, ZONE_EXTENT_X); break;
+        case op::ZONE_Y_EXTENT: SCRIPTING_command_zone_extent(c, ZONE_EXTENT_Y); break;
+        case op::ZONE_TOP_LEFT: SCRIPTING_command_zone_extent(c, ZONE_EXTENT_TOP_LEFT); break;
+        case op::COUNT_SPAWN_POINTS_OF_TYPE: SCRIPTING_command_count_spawn_points_of_type(c); break;
+        case op::MAP_WIDTH: SCRIPTING_command_map_size(c, true); break;
+        case op::MAP_HEIGHT: SCRIPTING_command_map_size(c, false); break;
+        case op::MAP_SPRITE: SCRIPTING_command_map_sprite(c); break;
+        case op::BACKUP_MAP: SCRIPTING_command_backup_map(c, false); break;
+        case op::RESTORE_MAP: SCRIPTING_command_backup_map(c, true); break;
+        case op::RESET_CONVERSION_TABLE: SCRIPTING_command_reset_conversion_table(c); break;
+        case op::ADD_CONVERSION: SCRIPTING_command_add_conversion(c); break;
+        case op::APPLY_CONVERSION: SCRIPTING_command_apply_conversion(c); break;
+        // Movement, placement and paths.
+        case op::SYNC_FINE_POSITION: SCRIPTING_command_sync_fine_position(c, true, true); break;
+        case op::SYNC_FINE_X: SCRIPTING_command_sync_fine_position(c, true, false); break;
+        case op::SYNC_FINE_Y: SCRIPTING_command_sync_fine_position(c, false, true); break;
+        case op::SYNC_POSITION: SCRIPTING_command_sync_position(c); break;
+        case op::KEEP_INSIDE_BOUNDS: SCRIPTING_command_keep_inside_bounds(c); break;
+        case op::PLACE_AT_ANGLE: SCRIPTING_command_place_at_angle(c); break;
+        case op::ROUGH_DIRECTION: SCRIPTING_command_rough_direction(c); break;
+        case op::DISTANCE: SCRIPTING_command_distance(c); break;
+        case op::SET_PIVOT: SCRIPTING_command_set_pivot(c); break;
+        case op::GET_SPRITE_PIVOT: SCRIPTING_command_get_sprite_pivot(c); break;
+        case op::PATH_POSITION: SCRIPTING_command_path_position(c); break;
+        case op::PATH_HIT_FLAG: SCRIPTING_command_path_hit_flag(c); break;
+        case op::PATH_ANGLE:
+        case op::PATH_ANGLE_ALT: SCRIPTING_command_path_angle(c); break;
+        case op::PATH_SECTION_START: SCRIPTING_command_path_section_start(c); break;
+        case op::MAKE_SPECIAL_PATH: SCRIPTING_command_make_special_path(c); break;
+        case op::SPECIAL_PATH_POSITION: SCRIPTING_command_special_path_position(c); break;
+        case op::SPECIAL_PATH_HIT_FLAG: SCRIPTING_command_special_path_hit_flag(c); break;
+        case op::SPECIAL_PATH_SECTION_START: SCRIPTING_command_special_path_section_start(c); break;
         // System.
         case op::EXIT_GAME: completely_exit_game = true; break;
         case op::TOGGLE_DEBUG_OVERLAY: draw_debug_overlay = !draw_debug_overlay; break;
         case op::STATE_DUMP: SCRIPTING_state_dump(); break;
         case op::RESET_FRAME_COUNTER: frames_so_far = 0; break;
-        // Every other opcode, and 326 onwards, only continues.
+        // Every other opcode, and 326 onwards (decoded as NOTHING), only continues.
         default: break;
         }
         if (c.stop) return counted;
         line = c.next;
+        if (decoded_generation != script_generation) {
+            // A command replaced the scripts: run on in the new ones.
+            SCRIPTING_decode_scripts_if_changed();
+            code = decoded_lines;
+            line_count = script_line_count;
+        }
+        if ((unsigned)line >= (unsigned)line_count) {
+            report_missing_line(c, line);
+            return counted;
+        }
     }
 }

@@ -201,7 +201,9 @@ bool SCRIPTING_process_entities()
         int32_t *v = entity[e];
         if (v[ev::alive] == ALIVE_RUNNING) {
             alive_process_counter++;
-            script_lines_executed += SCRIPTING_interpret_script(e, -1);
+            // A waiting script only counts down (and runs no line) until its last tick of waiting.
+            if (v[ev::wait_counter] >= 2) v[ev::wait_counter]--;
+            else script_lines_executed += SCRIPTING_interpret_script(e, -1);
         } else if (v[ev::alive] < 1) {
             CONTROL_stop_and_save_active_channels("limbo_error");
             OUTPUT_message("LIMBOED ENTITY IN SCRIPT PROCESSING LOOP!");

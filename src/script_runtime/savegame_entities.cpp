@@ -437,6 +437,14 @@ std::string SAVEGAME_slot_file_name(int slot)
 {
     const char *text = TEXTFILE_get_text_line(slot);
     if (!text || !*text) return "";
+    // Saves live in the save folder itself: a name that reaches into another
+    // folder is refused.
+    if (!FILE_is_plain_file_name(text)) {
+        OUTPUT_message_format("The save name '%.200s' (text line %i) names a folder; a save file must be a plain "
+                              "file name.",
+                              text, slot);
+        return "";
+    }
     std::string name = std::string(text) + ".SAV";
     std::vector<char> lowered(name.begin(), name.end());
     lowered.push_back('\0');

@@ -1,8 +1,7 @@
-// The state block of one entity in a save file: where a persistent script's
-// line-valued variables stand, written as state labels so that a saved game
-// survives a recompilation of the scripts.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "compiler/global_param_list.h"
 #include "script_runtime/entities.h"
@@ -10,20 +9,26 @@
 #include "script_runtime/script_file.h"
 
 namespace {
-constexpr int line_valued_slots[] = {ev::resume_line, ev::wait_resume_line, ev::wake_line, ev::collision_line,
-                                     ev::tile_collision_line};
+// The line-valued entity variables: the resume line and the further saved line positions.
+const int line_valued_variables[] = {77, 112, 115, 116, 118};
+constexpr int MAIN_LOOP_RESUME_VARIABLES[] = {77, 112};
 
-bool selected(int e, int slot)
+// The name of variable index v in the "VARIABLE" list (the first word with that value).
+std::string variable_name(int v)
 {
-    return slot >= SAVEGAME_first_saved_variable() && SAVEGAME_variable_name(slot) &&
-           SAVEGAME_should_output_entity_variable(e, slot);
+    int first = 0, end = 0;
+    GPL_list_extents("VARIABLE", &first, &end);
+    for (int g = first; g < end; g++) {
+        if (GPL_get_value_by_index(g) == v) return GPL_what_is_word_name(g);
+    }
+    return "UNSET";
 }
 
-// The first label of the entity's script at the line, or nullptr.
-const char *label_at(int script, int line)
+// The first label entry of the script whose line the value names, or null.
+const scripting_state_label_entry *label_at(int script, int32_t line)
 {
     for (const scripting_state_label_entry &entry : scripting_state_label_entries) {
-        if (entry.script == script && entry.line == line) return entry.name;
+        if (entry.script == script && entry.line == line) return &entry;
     }
     return nullptr;
 }
@@ -31,29 +36,35 @@ const char *label_at(int script, int line)
 
 void SCRIPTING_output_entity_state_overrides_to_file(int e, FILE *file)
 {
-    if (!SCRIPTING_valid_entity(e)) return;
-    int script = entity[e][ev::script];
-    bool persistent = SCRIPTING_is_persistent_continue_script(script);
-    bool controller = persistent && strcmp(GPL_get_entry_name("SCRIPTS", script), "MAIN_GAME_CONTROLLER") == 0;
-    struct state_line {
-        int slot;
-        const char *label;
-    } lines[sizeof line_valued_slots / sizeof line_valued_slots[0]];
-    int count = 0;
-    if (controller) {
-        for (int slot : {ev::resume_line, ev::wait_resume_line}) {
-            if (selected(e, slot)) lines[count++] = {slot, "RESTART_MAIN_LOOP"};
-        }
-    } else if (persistent) {
-        for (int slot : line_valued_slots) {
-            const char *label = selected(e, slot) ? label_at(script, entity[e][slot]) : nullptr;
-            if (label) lines[count++] = {slot, label};
+    if (!file) return;
+    struct state {
+        int variable;
+        std::string label;
+    };
+    std::vector<state> states;
+    if (e >= 0 && e < MAX_ENTITIES) {
+        int script = entity[e][ev::script];
+        // Only variables from ALIVE onwards that the save writer selects count.
+        int first_saved = GPL_find_word_value("VARIABLE", "ALIVE");
+        auto selected = [&](int v) { return v >= first_saved && SAVEGAME_should_output_entity_variable(e, v); };
+        if (SCRIPTING_is_persistent_continue_script(script)) {
+            if (strcmp(GPL_get_entry_name("SCRIPTS", script), "MAIN_GAME_CONTROLLER") == 0) {
+                for (int v : MAIN_LOOP_RESUME_VARIABLES) {
+                    if (selected(v)) states.push_back({v, "RESTART_MAIN_LOOP"});
+                }
+            } else {
+                for (int v : line_valued_variables) {
+                    if (!selected(v)) continue;
+                    if (const scripting_state_label_entry *label = label_at(script, entity[e][v])) {
+                        states.push_back({v, label->name});
+                    }
+                }
+            }
         }
     }
-    fprintf(file, "\t\t#START_OF_STATE_COUNT = %i\n", count);
-    for (int i = 0; i < count; i++) {
-        fprintf(file, "\t\t\t#ENTITY_STATE '%s' = '%s' + %i\n", SAVEGAME_variable_name(lines[i].slot), lines[i].label,
-                0);
+    fprintf(file, "\t\t#START_OF_STATE_COUNT = %i\n", (int)states.size());
+    for (const state &s : states) {
+        fprintf(file, "\t\t\t#ENTITY_STATE '%s' = '%s' + %i\n", variable_name(s.variable).c_str(), s.label.c_str(), 0);
     }
     fprintf(file, "\t\t#END_OF_STATES\n");
 }

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "compiler/global_param_list.h"
-#include "presentation/output.h"
+#include "script_runtime/entities.h"
+#include "storage/message_sink.h"
 #include "storage/project_files.h"
 #include "storage/file_stuff.h"
 #include "storage/string_stuff.h"
@@ -14,6 +15,7 @@ script_line *scr = nullptr;
 int32_t *scr_lookup = nullptr;
 int script_count = 0;
 int script_line_count = 0;
+unsigned script_generation = 0;
 std::vector<scripting_state_label_entry> scripting_state_label_entries;
 
 namespace {
@@ -57,6 +59,7 @@ void drop_loaded_scripts()
     scr_lookup = nullptr;
     script_count = 0;
     script_line_count = 0;
+    script_generation++;
 }
 
 // Builds the lines over the loaded argument table (whose size the counts add
@@ -83,6 +86,7 @@ void publish_scripts(const int32_t *counts, const int32_t *indentations, int64_t
     scr_lookup = loaded_lookup.data();
     script_line_count = (int)lines;
     script_count = (int)scripts;
+    script_generation++;
 }
 
 int script_index_of(const char *name)
@@ -342,4 +346,3 @@ int SCRIPTING_get_continue_compatibility_build_id()
     }
     return (int)(hash & 0x7FFFFFFFu);
 }
-

@@ -36,6 +36,9 @@ struct script_source_line {
 };
 
 extern script_line *scr;
+// Changes whenever the loaded scripts change, so that forms derived from
+// them (the interpreter's decoded lines) know to be rebuilt.
+extern unsigned script_generation;
 extern int32_t *scr_lookup; // script_count + 1 entries; the last is script_line_count
 extern int script_count;
 extern int script_line_count;
@@ -67,4 +70,6 @@ void SCRIPTING_install_scripts(const std::vector<int32_t> &script_first_lines,
 int SCRIPTING_resolve_continue_state_line(int script, const char *label, int offset);
 bool SCRIPTING_is_persistent_continue_script(int script);
 int SCRIPTING_get_continue_compatibility_build_id();
+// The entity state block of a save file: the line-valued variables of a
+// persistent script written as labels (savegame_state_overrides.cpp).
 void SCRIPTING_output_entity_state_overrides_to_file(int entity, FILE *file);

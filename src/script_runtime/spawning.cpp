@@ -1,9 +1,14 @@
 #include "script_runtime/spawning.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "compiler/arrays.h"
 #include "compiler/global_param_list.h"
 #include "compiler/textfiles.h"
 #include "geometry/math_stuff.h"
@@ -66,6 +71,61 @@ const char *script_name(int script)
     return (name && *name) ? name : "UNSET";
 }
 
+// A full pool refuses spawns; say so at most once a second of game time,
+// with the number refused since the last report.
+void report_full_pool(int script, int spawner)
+{
+    constexpr int REPORT_INTERVAL_TICKS = 62;
+    static int last_report_frame = -1;
+    static int refused = 0;
+    refused++;
+    if (last_report_frame >= 0 && frames_so_far >= last_report_frame &&
+        frames_so_far - last_report_frame < REPORT_INTERVAL_TICKS) {
+        return;
+    }
+    char text[256];
+    snprintf(text, sizeof text,
+             "ENTITY_POOL_FULL frame=%d refused=%d script=%d(%s) spawner=%d: all %d entity slots are in use or in limbo",
+             frames_so_far, refused, script, script_name(script), spawner, MAX_ENTITIES);
+    MAIN_add_to_log(text);
+    fprintf(stderr, "%s\n", text);
+    last_report_frame = frames_so_far;
+    refused = 0;
+}
+
+// A prefab value: a whole number in the 32-bit range, or a word of the
+// "CONSTANT" list. False with the reason when it is neither.
+bool prefab_token_value(const char *token, int32_t &value, const char *&refusal)
+{
+    value = 0;
+    const char *digits = token;
+    if (*digits == '-' || *digits == '+') digits++;
+    if (*digits >= '0' && *digits <= '9') {
+        for (const char *p = digits; *p; p++) {
+            if (*p < '0' || *p > '9') {
+                refusal = "is not a whole number";
+                return false;
+            }
+        }
+        errno = 0;
+        long long number = strtoll(token, nullptr, 10);
+        if (errno == ERANGE || number < INT32_MIN || number > INT32_MAX) {
+            refusal = "is outside the 32-bit range -2147483648..2147483647";
+            return false;
+        }
+        value = (int32_t)number;
+        return true;
+    }
+    int word = GPL_find_word_index("CONSTANT", token);
+    if (word < 0) {
+        refusal = "is neither a number nor a word of the CONSTANT list";
+        return false;
+    }
+    value = GPL_get_value_by_index(word);
+    return true;
+}
+
+
 // The chosen part of a text: from start, at most count characters (-1 = all).
 std::string text_part(const char *text, int start, int count)
 {
@@ -77,26 +137,30 @@ std::string text_part(const char *text, int start, int count)
     return part;
 }
 
+// Positions along a row wrap round as every position sum does, rather than
+// overflow, however far a script asks a row to reach.
+int wrapped(int64_t value) { return (int)(int32_t)(uint32_t)(uint64_t)value; }
+
 int glyph_width(int font, unsigned char c) { return OUTPUT_get_sprite_width(font, (int)c - 32); }
 
 int row_width(const std::string &text, int dx, int font)
 {
     int64_t length = (int64_t)text.size();
-    if (font == -1) return (int)(dx * length);
+    if (font == -1) return wrapped(dx * length);
     int64_t width = 0;
     for (unsigned char c : text) width += glyph_width(font, c);
     if (length > 0) width += (int64_t)dx * (length - 1);
-    return (int)width;
+    return wrapped(width);
 }
 
 void align_start(const std::string &text, int align, int dx, int dy, int font, int &x, int &y)
 {
     int width = row_width(text, dx, font);
-    int start_x = x;
+    int64_t start_x = x;
     if (align & ALIGN_RIGHT) start_x -= width;
     if (align & ALIGN_CENTRE) start_x -= width / 2;
-    x = start_x;
-    if (align & ALIGN_MIDDLE) y -= dy * (int)text.size() / 2;
+    x = wrapped(start_x);
+    if (align & ALIGN_MIDDLE) y = wrapped((int64_t)y - (int64_t)dy * (int64_t)text.size() / 2);
 }
 } // namespace
 
@@ -107,7 +171,10 @@ int SCRIPTING_spawn_entity(int spawner, int script, int dx, int dy, int placemen
         return -1;
     }
     int e = SCRIPTING_take_free_slot();
-    if (e < 0) return -1;
+    if (e < 0) {
+        report_full_pool(script, spawner);
+        return -1;
+    }
     int32_t *child = entity[e];
     bool has_spawner = SCRIPTING_valid_entity(spawner);
     if (has_spawner) {
@@ -206,9 +273,9 @@ int SCRIPTING_spawn_entities_from_word(bool keep_spaces, int tag, const char *te
             entity[e][ev::spawn_parameters + 2] = (int32_t)part.size();
             spawned++;
         }
-        x += dx;
-        y += dy;
-        if (font != -1) x += glyph_width(font, c);
+        x = wrapped((int64_t)x + dx);
+        y = wrapped((int64_t)y + dy);
+        if (font != -1) x = wrapped((int64_t)x + glyph_width(font, c));
     }
     return spawned;
 }
@@ -265,6 +332,15 @@ int SCRIPTING_spawn_entities_from_hiscore(bool keep_spaces, int tag, int spawner
                                               0, -1, -1);
 }
 
+int SCRIPTING_spawn_entities_from_text_in_array(bool keep_spaces, int tag, int spawner, int script, int array,
+                                                int placement, int align, int x, int y, int dx, int dy, int font)
+{
+    if (!SCRIPTING_valid_entity(spawner)) return 0;
+    std::string text = ARRAY_get_array_as_text(spawner, array, -1);
+    return SCRIPTING_spawn_aligned_row(keep_spaces, tag, text.c_str(), spawner, script, placement, align, x, y, dx, dy,
+                                       font);
+}
+
 int SCRIPTING_spawn_entities_from_number(int tag, int spawner, int script, int number, int width, bool zero_pad,
                                          int placement, int align, int x, int y, int dx, int dy)
 {
@@ -292,7 +368,10 @@ int SCRIPTING_spawn_entity_from_spawn_point(int map, int point, int script, int 
         return -1;
     }
     int e = SCRIPTING_take_free_slot();
-    if (e < 0) return -1;
+    if (e < 0) {
+        report_full_pool(script, spawner);
+        return -1;
+    }
     if (placement < PLACE_HEAD || placement > PLACE_TAIL) placement = PLACE_TAIL;
     place_in_processing_list(e, spawner, placement, -1);
     int32_t *self = entity[e];
@@ -310,11 +389,23 @@ int SCRIPTING_spawn_entity_from_spawn_point(int map, int point, int script, int 
     return e;
 }
 
-int SCRIPTING_recursively_spawn_from_spawn_points(int map, int point, int spawner, int placement)
+namespace {
+// A family is walked with a work list, never by recursion; it cannot hold
+// more live entities than the pool has, and no walk goes deeper than that.
+constexpr size_t MAX_SPAWN_FAMILY_DEPTH = MAX_ENTITIES;
+
+struct family_step {
+    int point;  // the spawn point
+    int entity; // the entity it made
+    int link;   // the next of its four links to follow
+};
+std::vector<family_step> family_walk; // kept between calls: spawning allocates nothing once it has grown
+
+// Starts one spawn point: marks it spawned in this tick and hands its
+// parameters to the new entity. An unresolved parameter variable (-1) is
+// never written.
+int spawn_one_point(int map, spawn_point *points, int point, int spawner, int placement)
 {
-    int count = 0;
-    spawn_point *points = SPAWNPOINTS_get_list(map, &count);
-    if (!points || point < 0 || point >= count) return -1;
     spawn_point &p = points[point];
     p.spawn_pass = frames_so_far;
     int e = SCRIPTING_spawn_entity_from_spawn_point(map, point, p.script, p.x, p.y, placement, spawner);
@@ -325,55 +416,108 @@ int SCRIPTING_recursively_spawn_from_spawn_points(int map, int point, int spawne
             entity[e][parameter.variable] = parameter.value;
         }
     }
-    struct relative {
-        int32_t spawn_point::*link;
-        int placement;
-    };
-    const relative relatives[4] = {{&spawn_point::parent, PLACE_BEFORE_SPAWNER},
-                                   {&spawn_point::first_child, PLACE_AFTER_SPAWNER},
-                                   {&spawn_point::next_sibling, PLACE_AFTER_SPAWNER},
-                                   {&spawn_point::previous_sibling, PLACE_BEFORE_SPAWNER}};
-    for (int r = 0; r < 4; r++) {
-        // The list may have been re-read; index through it again.
-        points = SPAWNPOINTS_get_list(map, &count);
-        int linked = points[point].*relatives[r].link;
-        if (linked < 0 || linked >= count) continue;
-        int other = points[linked].spawn_pass == frames_so_far
-                        ? points[linked].spawned_entity
-                        : SCRIPTING_recursively_spawn_from_spawn_points(map, linked, e, relatives[r].placement);
-        if (!SCRIPTING_valid_entity(other)) break;
-        switch (r) {
-        case 0:
-            entity[e][ev::parent] = other;
-            entity[other][ev::first_child] = entity[other][ev::last_child] = e;
-            break;
-        case 1:
-            entity[other][ev::parent] = e;
-            entity[e][ev::first_child] = entity[e][ev::last_child] = other;
-            break;
-        case 2:
-            entity[e][ev::next_sibling] = other;
-            entity[other][ev::previous_sibling] = e;
-            break;
-        default:
-            entity[e][ev::previous_sibling] = other;
-            entity[other][ev::next_sibling] = e;
-            break;
-        }
-    }
     return e;
+}
+
+// Joins the entities of a point and of its relative through link `link`:
+// 0 parent, 1 first child, 2 next sibling, 3 previous sibling.
+void join_relatives(int e, int other, int link)
+{
+    switch (link) {
+    case 0:
+        entity[e][ev::parent] = other;
+        entity[other][ev::first_child] = entity[other][ev::last_child] = e;
+        break;
+    case 1:
+        entity[other][ev::parent] = e;
+        entity[e][ev::first_child] = entity[e][ev::last_child] = other;
+        break;
+    case 2:
+        entity[e][ev::next_sibling] = other;
+        entity[other][ev::previous_sibling] = e;
+        break;
+    default:
+        entity[e][ev::previous_sibling] = other;
+        entity[other][ev::next_sibling] = e;
+        break;
+    }
+}
+} // namespace
+
+int SCRIPTING_recursively_spawn_from_spawn_points(int map, int point, int spawner, int placement)
+{
+    int count = 0;
+    spawn_point *points = SPAWNPOINTS_get_list(map, &count);
+    if (!points || point < 0 || point >= count) return -1;
+    int root = spawn_one_point(map, points, point, spawner, placement);
+    if (root < 0) return -1;
+    // Parents and previous siblings go before the entity they are spawned
+    // from, children and next siblings after it.
+    static const int link_placement[4] = {PLACE_BEFORE_SPAWNER, PLACE_AFTER_SPAWNER, PLACE_AFTER_SPAWNER,
+                                          PLACE_BEFORE_SPAWNER};
+    const size_t base = family_walk.size(); // re-entry safe: this call owns the steps above base
+    family_walk.push_back({point, root, 0});
+    bool deep_reported = false;
+    while (family_walk.size() > base) {
+        family_step &step = family_walk.back();
+        if (step.link >= 4) {
+            // This point's family is done: join it to the point it was spawned for.
+            int done = step.entity;
+            family_walk.pop_back();
+            if (family_walk.size() > base) {
+                family_step &up = family_walk.back();
+                join_relatives(up.entity, done, up.link);
+                up.link++;
+            }
+            continue;
+        }
+        const spawn_point &p = points[step.point];
+        int linked = step.link == 0 ? p.parent : step.link == 1 ? p.first_child : step.link == 2 ? p.next_sibling
+                                                                                                 : p.previous_sibling;
+        if (linked < 0 || linked >= count) {
+            step.link++;
+            continue;
+        }
+        if (points[linked].spawn_pass == frames_so_far) {
+            int other = points[linked].spawned_entity;
+            if (!SCRIPTING_valid_entity(other)) {
+                step.link = 4; // a relative that failed to spawn ends this point's linking
+                continue;
+            }
+            join_relatives(step.entity, other, step.link);
+            step.link++;
+            continue;
+        }
+        if (family_walk.size() - base >= MAX_SPAWN_FAMILY_DEPTH) {
+            if (!deep_reported) {
+                MAIN_add_to_log_format("Spawn point family at map %d spawn %d is deeper than %d; the rest of it is "
+                                       "not spawned.",
+                                       map, point, (int)MAX_SPAWN_FAMILY_DEPTH);
+                deep_reported = true;
+            }
+            step.link = 4;
+            continue;
+        }
+        int e = spawn_one_point(map, points, linked, step.entity, link_placement[step.link]);
+        if (e < 0) {
+            step.link = 4;
+            continue;
+        }
+        family_walk.push_back({linked, e, 0}); // `step` is not used after this
+    }
+    return root;
 }
 
 int SCRIPTING_spawn_all_points_in_zone(int map, int zone, int spawner, int placement, int type)
 {
-    int zone_count = 0;
+    int zone_count = 0, count = 0;
     room_zone *zones = ROOMZONES_get_list(map, &zone_count);
+    spawn_point *points = SPAWNPOINTS_get_list(map, &count);
     if (!zones || zone < 0 || zone >= zone_count) return -1;
     int last = -1;
-    std::vector<int32_t> list = zones[zone].spawn_point_list;
+    // Spawning runs no script, so the zone's list stays as it is while it is walked.
+    const std::vector<int32_t> &list = zones[zone].spawn_point_list;
     for (int32_t point : list) {
-        int count = 0;
-        spawn_point *points = SPAWNPOINTS_get_list(map, &count);
         if (!points || point < 0 || point >= count) continue;
         if (points[point].type != type || points[point].spawn_pass == frames_so_far) continue;
         int e = SCRIPTING_recursively_spawn_from_spawn_points(map, point, spawner, placement);
@@ -385,19 +529,7 @@ int SCRIPTING_spawn_all_points_in_zone(int map, int zone, int spawner, int place
 
 int SCRIPTING_get_zone_number_of_type_at_point(int map, int x, int y, int type)
 {
-    int count = 0;
-    room_zone *zones = ROOMZONES_get_list(map, &count);
-    // The first zone in zone order that holds the point: the localised lists
-    // keep zone order, so a full scan gives the same answer.
-    for (int z = 0; zones && z < count; z++) {
-        const room_zone &zone = zones[z];
-        if (zone.type != type) continue;
-        if (MATH_rectangle_to_point_intersect_by_size(zone.pixel_x, zone.pixel_y, zone.pixel_width, zone.pixel_height,
-                                                       x, y)) {
-            return z;
-        }
-    }
-    return -1;
+    return ROOMZONES_get_zone_of_type_at_point(map, x, y, type);
 }
 
 void SCRIPTING_use_prefab(int prefab, int e)
@@ -443,6 +575,16 @@ void SCRIPTING_load_prefab(const char *path, int index)
     bool warned_full = false;
     while (fgets(line, sizeof line, file)) {
         line_number++;
+        if (!strchr(line, '\n') && !feof(file)) {
+            // The rest of an over-long line must not be read as a line of its own.
+            int c;
+            while ((c = fgetc(file)) != EOF && c != '\n') {}
+            if (started) {
+                OUTPUT_message_format("Prefab file '%s' line %d is longer than %d characters; the line is skipped.",
+                                      path, line_number, (int)sizeof line - 1);
+                continue;
+            }
+        }
         if (!started) {
             started = strstr(line, "#START") != nullptr;
             continue;
@@ -461,10 +603,22 @@ void SCRIPTING_load_prefab(const char *path, int index)
         cursor += name_length;
         int64_t sum = 0;
         int tokens = 0;
-        for (char *token = strtok(cursor, ",\t\r\n| "); token; token = strtok(nullptr, ",\t\r\n| ")) {
-            if (STRING_is_it_a_number(token)) sum += strtol(token, nullptr, 10);
-            else sum += GPL_find_word_value("CONSTANT", token);
+        const char *refusal = nullptr;
+        std::string refused_token;
+        for (char *token = strtok(cursor, ",\t\r\n| "); token && !refusal; token = strtok(nullptr, ",\t\r\n| ")) {
+            int32_t value = 0;
+            if (!prefab_token_value(token, value, refusal)) refused_token = token;
+            sum += value;
             tokens++;
+        }
+        if (!refusal && (sum < INT32_MIN || sum > INT32_MAX)) {
+            refusal = "has values whose sum is outside the 32-bit range";
+            refused_token = name;
+        }
+        if (refusal) {
+            OUTPUT_message_format("Prefab file '%s' line %d: '%s' %s; the line is skipped.", path, line_number,
+                                  refused_token.c_str(), refusal);
+            continue;
         }
         if (tokens == 0) continue;
         int variable = GPL_find_word_value("VARIABLE", name);

@@ -32,6 +32,9 @@ int SCRIPTING_spawn_entities_from_hiscore_score(bool keep_spaces, int tag, int s
 int SCRIPTING_spawn_entities_from_hiscore(bool keep_spaces, int tag, int spawner, int script, int table, int position,
                                           bool zero_padded, bool name_first, int gap, int placement, int align, int x,
                                           int y, int dx, int dy, int start, int font);
+// The spawner's array `array` as text (up to its first 0 element).
+int SCRIPTING_spawn_entities_from_text_in_array(bool keep_spaces, int tag, int spawner, int script, int array,
+                                                int placement, int align, int x, int y, int dx, int dy, int font);
 int SCRIPTING_spawn_entities_from_number(int tag, int spawner, int script, int number, int width, bool zero_pad,
                                          int placement, int align, int x, int y, int dx, int dy);
 void SCRIPTING_overwrite_entities_from_text(bool keep_spaces, int first, int line, int start, int count);

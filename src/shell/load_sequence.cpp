@@ -186,6 +186,9 @@ void GAME_set_up_world()
     log_step("SETTING UP LOCALISED ZONE LISTS", 90, "Setting up localised zone lists...");
     ROOMZONES_generate_localised_zone_lists();
     MAIN_add_to_log("\tOK!");
+    log_step("GENERATING AI NODE LOOKUP TABLES", 100, "Generating AI node lookup tables...");
+    AINODES_create_all_waypoint_lookup_tables();
+    MAIN_add_to_log("\tOK!");
 }
 
 void GAME_destroy_world()

@@ -13,6 +13,8 @@
 #include "presentation/output.h"
 #include "presentation/platform_renderer.h"
 #include "presentation/window_contents.h"
+#include "script_runtime/commands_system.h"
+#include "script_runtime/script_file.h"
 #include "script_runtime/windows.h"
 #include "shell/config.h"
 #include "shell/game.h"
@@ -104,6 +106,11 @@ bool run_game_editor_chooser()
 
 int check_rebuild_name(const std::string &name, const char *option)
 {
+    if (!MAIN_is_safe_project_name(name.c_str())) {
+        OUTPUT_message_format("Unknown project for %s: '%.300s' is not a folder inside the working directory.",
+                              option, name.c_str());
+        return 1;
+    }
     for (const std::string &listed : project_list) {
         if (strcasecmp(listed.c_str(), name.c_str()) != 0) continue;
         if (name.size() > 255) {
@@ -113,8 +120,37 @@ int check_rebuild_name(const std::string &name, const char *option)
         STRING_copy(project, name.c_str(), sizeof project);
         return 0;
     }
-    OUTPUT_message_format("Unknown project for %s.", option);
+    std::string found;
+    for (const std::string &listed : project_list) found += (found.empty() ? "'" : ", '") + listed + "'";
+    if (found.empty()) {
+        OUTPUT_message_format("Unknown project for %s. No '.prj' file in the working directory names a project.",
+                              option);
+    } else {
+        OUTPUT_message_format("Unknown project for %s. The '.prj' files here name: %s.", option, found.c_str());
+    }
     return 1;
+}
+
+// The game cannot start without compiled scripts and a STARTUP script among
+// them; the reason, or "" when it can.
+std::string missing_for_game()
+{
+    char text[512];
+    if (script_count <= 0 || script_line_count <= 0) {
+        snprintf(text, sizeof text,
+                 "The game cannot start: no compiled scripts were loaded ('scriptfile.tsl' of project '%s' is missing "
+                 "or unreadable). Compile them with -rebuildscripts %s.",
+                 MAIN_get_project_name(), MAIN_get_project_name());
+        return text;
+    }
+    int startup = GPL_find_word_value("SCRIPTS", "STARTUP");
+    if (startup < 0 || startup >= script_count) {
+        snprintf(text, sizeof text,
+                 "The game cannot start: project '%s' has no script named STARTUP, the script a game begins with.",
+                 MAIN_get_project_name());
+        return text;
+    }
+    return "";
 }
 } // namespace
 
@@ -334,6 +370,7 @@ int SDL_main(int argc, char **argv)
     MAIN_add_to_log("Loading Config...");
     MAIN_load_config();
     MAIN_add_to_log("\tOK!");
+    SCRIPTING_set_display_settings(run_windowed, colour_depth, software_mode_active);
     int multiple = config_window_multiple;
     if (multiple == -1) multiple = native_resolution_screen_multiplier;
     if (!screenshot_filename.empty()) PLATFORM_RENDERER_keep_presented_frames(true);
@@ -355,9 +392,14 @@ int SDL_main(int argc, char **argv)
         progress_bar_width -= 4;
     }
 
-    // 21. Run.
+    // 21. Run. A run asked for with -dat that has nothing to run says why and fails.
     int result;
-    if (parse_all_data && run_game_editor_chooser()) {
+    std::string missing = options.dat ? missing_for_game() : std::string();
+    if (!missing.empty()) {
+        OUTPUT_message(missing.c_str());
+        MAIN_add_to_log(missing.c_str());
+        result = 1;
+    } else if (parse_all_data && run_game_editor_chooser()) {
         result = editor_main();
     } else {
         if (!options.play_demo.empty()) CONTROL_play_demo_from_first_tick(0);
@@ -383,6 +425,11 @@ int SDL_main(int argc, char **argv)
     return result;
 }
 
+bool MAIN_is_safe_project_name(const char *name)
+{
+    return name && *name && FILE_is_safe_relative_path(name) && strcmp(name, ".") != 0;
+}
+
 void MAIN_read_project_list()
 {
     project_list.clear();
@@ -397,6 +444,13 @@ void MAIN_read_project_list()
         STRING_strip_all_disposable(line.data());
         char entry[MAIN_NAME_SIZE];
         STRING_copy(entry, line.data(), sizeof entry);
+        // The name is a folder the program reads and writes: it must stay inside the working directory.
+        if (!MAIN_is_safe_project_name(entry)) {
+            OUTPUT_message_format("Project file '%s' names the project '%.300s', which is not a folder inside the "
+                                  "working directory (no absolute path, no '..', no drive letter); it is ignored.",
+                                  file_name.c_str(), entry);
+            continue;
+        }
         project_list.push_back(entry);
         project_counter++;
     }

@@ -43,3 +43,6 @@ MAIN_options MAIN_parse_command_line(int argc, char **argv);
 int SDL_main(int argc, char **argv);
 
 void MAIN_read_project_list();
+// A project name names a folder inside the working directory: not empty, no
+// absolute path, no "..", no drive letter.
+bool MAIN_is_safe_project_name(const char *name);

@@ -141,6 +141,12 @@ bool FILE_is_safe_relative_path(const char *name)
     return true;
 }
 
+bool FILE_is_plain_file_name(const char *name)
+{
+    if (!name || !*name || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return false;
+    return strpbrk(name, "/\\:") == nullptr;
+}
+
 bool FILE_create_folders_for(const char *file_name)
 {
     std::string path(file_name);

@@ -17,6 +17,9 @@ bool FILE_remove(const char *name);
 // A file name taken from data or scripts must stay inside the folder it is
 // joined to: no absolute path, drive letter or ".." component.
 bool FILE_is_safe_relative_path(const char *name);
+// A name of a file in the folder it is joined to, and nowhere else: not
+// empty, not "." or "..", and without "/", "\" or ":".
+bool FILE_is_plain_file_name(const char *name);
 // Creates every folder on the way to a file name (the last component is the file).
 bool FILE_create_folders_for(const char *file_name);
 

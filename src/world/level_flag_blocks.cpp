@@ -13,15 +13,6 @@
 namespace {
 constexpr size_t LINE_SIZE = 1024;
 
-// The index of the map with this uid, or -1.
-int map_with_uid(int map_uid)
-{
-    for (size_t m = 0; m < cm.size(); m++) {
-        if (cm[m].uid == map_uid) return (int)m;
-    }
-    return -1;
-}
-
 bool number_after(const char *line, const char *keyword, int *value)
 {
     const char *text = STRING_end_of_string(line, keyword);
@@ -141,7 +132,7 @@ void TILEMAPS_input_zone_flags_from_file(const char *name)
 void SPAWNPOINTS_set_spawn_point_flag_by_uid(int map_uid, int uid, int value)
 {
     int count = 0;
-    spawn_point *points = SPAWNPOINTS_get_list(map_with_uid(map_uid), &count);
+    spawn_point *points = SPAWNPOINTS_get_list(TILEMAPS_get_map_from_uid(map_uid), &count);
     for (int i = 0; i < count; i++) {
         if (points[i].uid == uid) points[i].flag = value;
     }
@@ -150,7 +141,7 @@ void SPAWNPOINTS_set_spawn_point_flag_by_uid(int map_uid, int uid, int value)
 void ROOMZONES_set_zone_flag_by_uid(int map_uid, int uid, int value)
 {
     int count = 0;
-    room_zone *zones = ROOMZONES_get_list(map_with_uid(map_uid), &count);
+    room_zone *zones = ROOMZONES_get_list(TILEMAPS_get_map_from_uid(map_uid), &count);
     for (int i = 0; i < count; i++) {
         if (zones[i].uid == uid) zones[i].flag = value;
     }

@@ -2,6 +2,7 @@
 // the Global Parameter List and datatables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "compiler/compiler_test_support.h"
@@ -136,7 +137,8 @@ TEST(ParserDirectives, ListsOfListsReadOneFilePerWord)
                                                            "#LIST_INDEX_LIST LABELS 32 TABLES\n")))
         << compiler_messages();
     EXPECT_EQ(list_of("FIRST_TOKENS"), (word_values{{"#SIZE", 0}, {".START", 1}, {"#DATA", 2}, {".END", 3}, {".ONLY,", 4}}));
-    EXPECT_EQ(list_of("LABELS"), (word_values{{"START", 0}, {"END", 1}, {"ONLY", 0}}));
+    // Label lines split at blanks only, so the comma stays in the label.
+    EXPECT_EQ(list_of("LABELS"), (word_values{{"START", 0}, {"END", 1}, {"ONLY,", 0}}));
 
     EXPECT_FALSE(load_test_language(folder, with_directives("#LIST_LIST LINES 1 NOWHERE\n#AUTONUMBER PLAIN 0\nX\n#END\n"
                                                             "#LIST_LIST LINES 1 PLAIN\n")));
@@ -237,4 +239,81 @@ TEST(ParserDirectives, DatatablesCompileIntoDatatableDat)
     EXPECT_TRUE(has_message("Unrecognised data list name 'NOWHERE'"));
     EXPECT_TRUE(has_message("Unrecognised data entry '1.5'"));
     EXPECT_EQ(read_words(folder.path() + "/kestran/datatable.dat")[0], 15);
+}
+
+TEST(ParserDirectives, VariablesOutsideTheEntityRecordAreErrorsNamingTheirLine)
+{
+    scratch_folder folder;
+    std::string language = TEST_LANGUAGE;
+    size_t at = language.find("150 DONE\n");
+    int line = 1 + (int)std::count(language.begin(), language.begin() + (long)at, '\n');
+    for (const char *number : {"100000", "-5", "2147483647", "272"}) {
+        std::string with_far = language;
+        with_far.insert(at, std::string(number) + " FAR_AWAY\n");
+        EXPECT_FALSE(load_test_language(folder, with_far)) << number;
+        EXPECT_TRUE(has_message(std::string("VARIABLE 'FAR_AWAY' HAS THE NUMBER ") + number +
+                                "; ENTITY VARIABLES ARE NUMBERED 0 TO 271 IN LANGUAGE FILE 'SCRIPTLANGUAGE.TXT' AT LINE " +
+                                std::to_string(line)))
+            << compiler_messages();
+        EXPECT_EQ(PARSER_error_count(), 1) << compiler_messages();
+    }
+    std::string edges = language;
+    edges.insert(at, "0 FIRST_SLOT\n271 LAST_SLOT\n");
+    EXPECT_TRUE(load_test_language(folder, edges)) << compiler_messages();
+}
+
+TEST(ParserDirectives, WordListLinesWithSeveralWordsAreWarnedAbout)
+{
+    scratch_folder folder;
+    folder.write("kestran/FLAG.TXT", "ONE\nTWO WORDS HERE\n");
+    folder.write("kestran/NUMBERS.TXT", "5 FIVE SIX\n");
+    ASSERT_TRUE(load_test_language(folder, with_directives("#LIST_FILE FLAG 9\n#LIST_NUMBERED_FILE NUMBERS 11\n"
+                                                           "#AUTONUMBER INLINE 12\nA B\n#END\n")))
+        << compiler_messages();
+    EXPECT_EQ(list_of("FLAG"), (word_values{{"ONE", 0}, {"TWO", 1}}));
+    EXPECT_TRUE(has_message("WARNING: THE LINE HOLDS 3 WORDS; A WORD LIST LINE HOLDS ONE WORD, SO ONLY 'TWO' IS "
+                            "TAKEN IN FILE 'FLAG.TXT' AT LINE 2"))
+        << compiler_messages();
+    EXPECT_TRUE(has_message("WARNING: THE LINE HOLDS 3 WORDS; A WORD LIST LINE HOLDS A NUMBER AND ONE WORD, SO ONLY "
+                            "'FIVE' IS TAKEN IN FILE 'NUMBERS.TXT' AT LINE 1"));
+    EXPECT_TRUE(has_message("ONLY 'A' IS TAKEN IN LANGUAGE FILE 'SCRIPTLANGUAGE.TXT'"));
+    EXPECT_EQ(PARSER_messages().size(), 3u) << compiler_messages();
+}
+
+TEST(ParserDirectives, DatatableLabelsAreWarnedAboutWhenRepeatedAndABareDotNamesNoRow)
+{
+    scratch_folder folder;
+    folder.write("kestran/datatables/waves.txt", "#SIZE 1\n"
+                                                 ".FIRST\n"
+                                                 "#DATA 1\n"
+                                                 ".\n"
+                                                 "#DATA 2\n"
+                                                 ".SECOND\n"
+                                                 "#DATA 3\n"
+                                                 ".FIRST\n"
+                                                 "#DATA 4\n");
+    std::string language = with_directives("#LIST_DIR DATATABLES 30 .TXT\n#LIST_INDEX_LIST LABELS 31 DATATABLES\n"
+                                           "#INTERPRET_DATATABLES DATATABLES\n");
+    ASSERT_TRUE(compile_project(folder, language, {{"startup", "END_FRAME\n"}})) << compiler_messages();
+    // The label list and the table's label rows agree: the bare dot is in neither.
+    EXPECT_EQ(list_of("LABELS"), (word_values{{"FIRST", 0}, {"SECOND", 1}, {"FIRST", 2}}));
+    EXPECT_EQ(read_words(folder.path() + "/kestran/datatable.dat"),
+              (std::vector<int32_t>{11, 1, 1, 4, 3, 0, 2, 3, 1, 2, 3, 4}));
+    EXPECT_TRUE(has_message("WARNING: A LABEL WITHOUT A NAME ('.') IS IGNORED IN FILE 'DATATABLES\\WAVES.TXT' AT "
+                            "LINE 4"))
+        << compiler_messages();
+    EXPECT_TRUE(has_message("WARNING: LABEL 'FIRST' APPEARS TWICE IN 'DATATABLES\\WAVES.TXT'; ONLY THE FIRST CAN BE "
+                            "USED BY NAME IN FILE 'DATATABLES\\WAVES.TXT' AT LINE 8"))
+        << compiler_messages();
+}
+
+TEST(ParserDirectives, AScriptFileWithADotInItsNameIsTheFileTheErrorNames)
+{
+    scratch_folder folder;
+    EXPECT_FALSE(compile_project(folder, TEST_LANGUAGE, {{"startup", "END_FRAME\n"}, {"a.b", "END_FRAME\n"}}));
+    EXPECT_TRUE(has_message("SCRIPT FILE 'A.B.TXT' IN FOLDER 'kestran\\SCRIPTS' CANNOT BE COMPILED: ITS NAME HOLDS A "
+                            "'.' BEFORE '.TXT'"))
+        << compiler_messages();
+    EXPECT_FALSE(has_message("SCRIPTS\\A.TXT")) << compiler_messages();
+    EXPECT_EQ(PARSER_error_count(), 1) << compiler_messages();
 }

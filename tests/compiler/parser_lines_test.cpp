@@ -373,3 +373,92 @@ TEST(ParserRobustness, MalformedArchetypesAreReportedAndSkipped)
         EXPECT_EQ(lines.size(), 1u) << archetype;
     }
 }
+
+TEST(ParserReading, ControlBytesInALineAreShownInItsError)
+{
+    scratch_folder folder;
+    ASSERT_TRUE(load_test_language(folder));
+    process_script_text(std::string("LET X = 1\0\nEND_FRAME\n", 21));
+    EXPECT_EQ(PARSER_error_count(), 1) << compiler_messages();
+    EXPECT_TRUE(has_message("ERROR = 'LET X = 1\\X00 '\nIN SCRIPT 'SCRIPTS\\TEST.TXT' AT LINE 1")) << compiler_messages();
+}
+
+// The jump of a line with a jump mark, found by scanning as the block rules
+// say; -1 when there is none.
+int reference_jump(const std::vector<temp_tokenised_line> &lines, int k)
+{
+    int flags = lines[(size_t)k].block_flags, depth = lines[(size_t)k].depth, count = (int)lines.size();
+    if (flags & JUMP_TO_NEXT_EQUAL) {
+        for (int t = k + 1; t < count; t++) {
+            if (lines[(size_t)t].depth == depth) return t;
+        }
+    } else if (flags & JUMP_TO_NEXT_LESSER) {
+        for (int t = k + 1; t < count; t++) {
+            if (lines[(size_t)t].depth == depth - 1) return t;
+        }
+    } else if (flags & JUMP_TO_PREVIOUS_EQUAL) {
+        for (int t = k - 1; t >= 0; t--) {
+            if (lines[(size_t)t].depth == depth) return t;
+        }
+    } else if (flags & JUMP_TO_BEFORE_NEXT_LESSER) {
+        for (int t = k + 1; t < count; t++) {
+            if (lines[(size_t)t].depth == depth - 1) return t - 1;
+        }
+    }
+    return -1;
+}
+
+TEST(ParserBlocks, JumpsMatchALineByLineScanWhateverTheBlockShape)
+{
+    scratch_folder folder;
+    ASSERT_TRUE(load_test_language(folder));
+    const char *lines_to_use[] = {"IF X == 1 THEN", "ELSE",          "END_IF", "WHILE X < 5", "END_WHILE",
+                                  "SELECT X",       "CASE 1",        "END_CASE", "END_SELECT", "FOR X = 1 TO 3",
+                                  "NEXT",           "LET X = 2"};
+    std::mt19937 random(4242);
+    for (int round = 0; round < 200; round++) {
+        std::string text;
+        int count = 1 + (int)(random() % 60);
+        for (int i = 0; i < count; i++) text += std::string(lines_to_use[random() % 12]) + "\n";
+        const auto &lines = process_script_text(text);
+        ASSERT_EQ((int)lines.size(), count);
+        for (int k = 0; k < count; k++) {
+            if (!(lines[(size_t)k].block_flags & (JUMP_TO_NEXT_EQUAL | JUMP_TO_NEXT_LESSER | JUMP_TO_PREVIOUS_EQUAL |
+                                                  JUMP_TO_BEFORE_NEXT_LESSER))) {
+                continue;
+            }
+            int expected = reference_jump(lines, k);
+            ASSERT_FALSE(lines[(size_t)k].arguments.empty());
+            EXPECT_EQ(lines[(size_t)k].arguments.back().value, expected < 0 ? 0 : expected) << text << "line " << k;
+        }
+    }
+}
+
+TEST(ParserBlocks, DeepNestingFailsWithOneErrorAndASmallListing)
+{
+    scratch_folder folder;
+    constexpr int depth = 10000;
+    std::string text;
+    for (int i = 0; i < depth; i++) text += "IF X == 1 THEN\n";
+    for (int i = 0; i < depth; i++) text += "END_IF\n";
+    EXPECT_FALSE(compile_project(folder, TEST_LANGUAGE, {{"startup", text}}));
+    EXPECT_TRUE(has_message("MORE THAN 255 BLOCKS ARE OPEN AT ONCE IN SCRIPT 'SCRIPTS\\STARTUP.TXT' AT LINE 256"))
+        << compiler_messages();
+    EXPECT_EQ(PARSER_error_count(), 1) << compiler_messages();
+    // The listing indents no deeper than a script may nest.
+    EXPECT_LT(read_file(folder.path() + "/processed_scripts_test.txt").size(), (size_t)(2 * depth * 400));
+}
+
+TEST(ParserBlocks, AScriptFullOfErrorsStopsBeingCheckedAfterFifty)
+{
+    scratch_folder folder;
+    ASSERT_TRUE(load_test_language(folder));
+    std::string text;
+    for (int i = 0; i < 5000; i++) text += "TELEPORT HOME\n";
+    const auto &lines = process_script_text(text);
+    EXPECT_EQ(PARSER_error_count(), PARSER_MAX_ERRORS_PER_SCRIPT + 1);
+    EXPECT_TRUE(has_message("TOO MANY ERRORS IN SCRIPT 'SCRIPTS\\TEST.TXT'; THE REST OF IT FROM LINE 51 ON IS NOT "
+                            "CHECKED"))
+        << compiler_messages();
+    EXPECT_EQ(lines.size(), (size_t)PARSER_MAX_ERRORS_PER_SCRIPT);
+}

@@ -5,9 +5,13 @@
 
 #include <filesystem>
 
+#include "compiler/global_param_list.h"
 #include "compiler/parser.h"
+#include "script_runtime/entities.h"
 #include "script_runtime/opcodes.h"
 #include "script_runtime/script_file.h"
+#include "script_runtime/spawning.h"
+#include "shell/game.h"
 #include "support/test_support.h"
 
 namespace {
@@ -135,4 +139,42 @@ TEST(RebuildScripts, ACompiledStartupScriptRunsAndLeavesItsValues)
                     {"\tVAR_153 = 1\n"},          {"\tVAR_154 = 15\n"}, {"\tVAR_155 = 0\n"}, {"\tVAR_156 = 3\n"},
                     {"\tVAR_157 = 5\n"},          {"\tSCORE = 80\n"}};
     for (const auto &e : expected) EXPECT_NE(dump.find(e.line), std::string::npos) << e.line << dump;
+}
+
+TEST(RebuildScripts, TheSampleGameSpawnsFromATemplateWhoseLinksNameNoEntity)
+{
+    scratch_folder folder;
+    std::filesystem::copy(std::string(KESTRAN_SOURCE_DIR) + "/game", folder.path(),
+                          std::filesystem::copy_options::recursive);
+    ASSERT_EQ(rebuild(folder).exit_code, 0);
+    GPL_load_global_parameter_list();
+    ASSERT_EQ(SCRIPTING_load_script("scriptfile.tsl"), 0);
+    SCRIPTING_load_prefabs();
+    GAME_reset_first_tick();
+    for (int tick = 0; tick < 3; tick++) GAME_game();
+    int startup = GPL_find_word_value("SCRIPTS", "STARTUP"), ticker = GPL_find_word_value("SCRIPTS", "TICKER");
+    int startup_entity = -1, ticker_entity = -1;
+    for (int e = first_processed_entity_in_list; SCRIPTING_valid_entity(e); e = entity[e][ev::list_next]) {
+        if (entity[e][ev::script] == startup) startup_entity = e;
+        if (entity[e][ev::script] == ticker) ticker_entity = e;
+    }
+    ASSERT_GE(startup_entity, 0);
+    ASSERT_GE(ticker_entity, 0);
+    EXPECT_EQ(entity[ticker_entity][ev::parent], startup_entity);
+    for (int link : {ev::first_child, ev::last_child, ev::previous_sibling, ev::wake_line, ev::draw_buddy}) {
+        EXPECT_EQ(entity[ticker_entity][link], -1) << link;
+    }
+    // STARTUP spawns more children after the ticker: its next sibling is one of them, never slot 0.
+    int sibling = entity[ticker_entity][ev::next_sibling];
+    ASSERT_TRUE(SCRIPTING_valid_entity(sibling));
+    EXPECT_NE(sibling, 0);
+    EXPECT_EQ(entity[sibling][ev::parent], startup_entity);
+    EXPECT_EQ(entity[startup_entity][ev::first_child], ticker_entity);
+    EXPECT_EQ(entity[startup_entity][ev::previous_sibling], -1);
+    // Slot 0 is free and untouched by the spawns.
+    EXPECT_EQ(entity[0][ev::next_sibling], 0);
+    EXPECT_EQ(entity[0][ev::alive], 0);
+    SCRIPTING_destroy_all_scripts();
+    SCRIPTING_free_prefabs();
+    GPL_destroy_lists();
 }

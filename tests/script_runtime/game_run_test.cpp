@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "compiler/global_param_list.h"
@@ -74,4 +75,33 @@ TEST(GameRun, TheShutdownEntityDecidesHowTheGameEnds)
     EXPECT_EQ(game_state, 99);
     GPL_destroy_lists();
     SCRIPTING_destroy_all_scripts();
+}
+
+TEST(GameRun, ADatRunWithNothingToRunSaysWhatIsMissingAndFails)
+{
+    scratch_folder folder;
+    write_counting_project(folder);
+    run_result good = run_kestran({"-headless", "-dat", "-ticks", "3"}, folder.path());
+    EXPECT_EQ(good.exit_code, 0) << good.output;
+
+    const std::string no_scripts = "The game cannot start: no compiled scripts were loaded ('scriptfile.tsl' of "
+                                   "project 'kestran' is missing or unreadable)";
+    std::string compiled = folder.read("kestran/scriptfile.tsl");
+    folder.write("kestran/scriptfile.tsl", "not a script file");
+    run_result unreadable = run_kestran({"-headless", "-dat", "-ticks", "3"}, folder.path());
+    EXPECT_EQ(unreadable.exit_code, 1);
+    EXPECT_NE(unreadable.output.find(no_scripts), std::string::npos) << unreadable.output;
+
+    std::filesystem::remove(folder.path() + "/kestran/scriptfile.tsl");
+    run_result missing = run_kestran({"-headless", "-dat", "-ticks", "3"}, folder.path());
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.output.find(no_scripts), std::string::npos) << missing.output;
+
+    folder.write("kestran/scriptfile.tsl", compiled);
+    write_word_lists(folder.path() + "/kestran", {{"SCRIPTS", {"TITLE"}, ""}, numbered_variable_list()});
+    run_result no_startup = run_kestran({"-headless", "-dat", "-ticks", "3"}, folder.path());
+    EXPECT_EQ(no_startup.exit_code, 1);
+    EXPECT_NE(no_startup.output.find("The game cannot start: project 'kestran' has no script named STARTUP"),
+              std::string::npos)
+        << no_startup.output;
 }

@@ -347,3 +347,17 @@ TEST_F(interpreter, GuardLimitComesFromTheEnvironmentClamped)
     unsetenv("KESTRAN_SCRIPT_INTERPRET_GUARD");
     scripting_interpret_guard_limit = INTERPRET_GUARD_DEFAULT;
 }
+
+TEST_F(interpreter, TheGosubOverflowNamesTheScriptEntityAndLine)
+{
+    install_scripts("label again:\n"
+                    "GOSUB_LABEL @again\n"
+                    "END_FRAME\n");
+    entity[self][ev::resume_line] = 0;
+    testing::internal::CaptureStderr();
+    run();
+    std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find("GOSUB STACK OVERFLOW! (script 'UNSET', entity " + std::to_string(self) + ", line 1"),
+              std::string::npos)
+        << output;
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/global_param_list.h"
+#include "script_runtime/entities.h"
 #include "script_runtime/script_file.h"
 #include "support/script_assembler.h"
 #include "support/test_support.h"
@@ -214,4 +215,89 @@ TEST_F(compiled_scripts, WritingNeverLeavesAPartialFile)
     EXPECT_FALSE(SCRIPTING_write_script_file("scriptfile.tsl", {0}, {}));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(read_file("scriptfile.tsl"), before);
+}
+
+namespace {
+// Variables named V0..V271 except the ones the state block names.
+word_list_spec state_variables(int alive_index)
+{
+    word_list_spec list = numbered_variable_list();
+    list.words[(size_t)alive_index] = "ALIVE";
+    list.words[77] = "RESUME_LINE";
+    list.words[112] = "WAIT_RESUME_LINE";
+    list.words[116] = "COLLISION_LINE";
+    return list;
+}
+
+std::string state_block(int e)
+{
+    FILE *file = tmpfile();
+    SCRIPTING_output_entity_state_overrides_to_file(e, file);
+    std::string text((size_t)ftell(file), '\0');
+    rewind(file);
+    size_t got = fread(text.data(), 1, text.size(), file);
+    fclose(file);
+    text.resize(got);
+    return text;
+}
+} // namespace
+
+TEST(ScriptStateBlock, PersistentScriptsSaveTheirLinePositionsAsLabels)
+{
+    scratch_folder folder;
+    assembled_scripts scripts = assemble_scripts("SCRIPT STARTUP\n"
+                                                 "END_FRAME\n"
+                                                 "SCRIPT MAIN_GAME_CONTROLLER\n"
+                                                 "LOOP_START\n"
+                                                 "END_FRAME\n"
+                                                 "SCRIPT GENERIC_LEVEL_ENEMY\n"
+                                                 "LOOP_START\n"  // 3: PATROL
+                                                 "END_FRAME\n"   // 4
+                                                 "END_FRAME\n"   // 5: HIT
+                                                 "END_FRAME\n"); // 6
+    ASSERT_TRUE(SCRIPTING_write_script_file("scriptfile.tsl", scripts.first_lines, scripts.lines));
+    write_file("script_state_map.txt", "#SCRIPT_STATE_MAP\n\nSCRIPT GENERIC_LEVEL_ENEMY\nLABEL PATROL 0\n"
+                                       "LABEL HIT 2\nEND_SCRIPT\n\n#END_OF_SCRIPT_STATE_MAP\n");
+    write_word_lists(folder.path(),
+                     {{"SCRIPTS", {"STARTUP", "MAIN_GAME_CONTROLLER", "GENERIC_LEVEL_ENEMY"}, ""}, state_variables(23)});
+    GPL_load_global_parameter_list();
+    ASSERT_EQ(SCRIPTING_load_script("scriptfile.tsl"), 0);
+    ASSERT_EQ(scripting_state_label_entries.size(), 2u);
+
+    int enemy = 10, controller = 11, plain = 12;
+    entity[enemy][ev::script] = 2;
+    entity[enemy][77] = 3;   // PATROL
+    entity[enemy][112] = 4;  // no label there
+    entity[enemy][116] = 5;  // HIT
+    entity[enemy][115] = 99; // no label there
+    entity[controller][ev::script] = 1;
+    entity[plain][ev::script] = 0;
+    entity[plain][77] = 3;
+    EXPECT_EQ(state_block(enemy), "\t\t#START_OF_STATE_COUNT = 2\n"
+                                  "\t\t\t#ENTITY_STATE 'RESUME_LINE' = 'PATROL' + 0\n"
+                                  "\t\t\t#ENTITY_STATE 'COLLISION_LINE' = 'HIT' + 0\n"
+                                  "\t\t#END_OF_STATES\n");
+    EXPECT_EQ(state_block(controller), "\t\t#START_OF_STATE_COUNT = 2\n"
+                                       "\t\t\t#ENTITY_STATE 'RESUME_LINE' = 'RESTART_MAIN_LOOP' + 0\n"
+                                       "\t\t\t#ENTITY_STATE 'WAIT_RESUME_LINE' = 'RESTART_MAIN_LOOP' + 0\n"
+                                       "\t\t#END_OF_STATES\n");
+    EXPECT_EQ(state_block(plain), "\t\t#START_OF_STATE_COUNT = 0\n\t\t#END_OF_STATES\n");
+    EXPECT_EQ(state_block(-1), "\t\t#START_OF_STATE_COUNT = 0\n\t\t#END_OF_STATES\n");
+
+    // Only variables from ALIVE onwards count: with ALIVE at 100 the resume line is left out.
+    GPL_destroy_lists();
+    write_word_lists(folder.path(),
+                     {{"SCRIPTS", {"STARTUP", "MAIN_GAME_CONTROLLER", "GENERIC_LEVEL_ENEMY"}, ""}, state_variables(100)});
+    GPL_load_global_parameter_list();
+    EXPECT_EQ(state_block(enemy), "\t\t#START_OF_STATE_COUNT = 1\n"
+                                  "\t\t\t#ENTITY_STATE 'COLLISION_LINE' = 'HIT' + 0\n"
+                                  "\t\t#END_OF_STATES\n");
+    EXPECT_EQ(state_block(controller), "\t\t#START_OF_STATE_COUNT = 1\n"
+                                       "\t\t\t#ENTITY_STATE 'WAIT_RESUME_LINE' = 'RESTART_MAIN_LOOP' + 0\n"
+                                       "\t\t#END_OF_STATES\n");
+    for (int e : {enemy, controller, plain}) {
+        for (int v : {(int)ev::script, 77, 112, 115, 116}) entity[e][v] = 0;
+    }
+    SCRIPTING_destroy_all_scripts();
+    GPL_destroy_lists();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "script_runtime/scripting.h"
 #include "script_runtime/spawning.h"
 #include "support/script_assembler.h"
+#include "storage/log.h"
 #include "support/test_support.h"
 #include "world/roomzones.h"
 #include "world/spawn_points.h"
@@ -180,6 +182,58 @@ TEST_F(spawning, LinkedSpawnPointsSpawnOnceEachPerTick)
     EXPECT_EQ(SCRIPTING_get_zone_number_of_type_at_point(7, 50, 50, 2), -1);
 }
 
+TEST_F(spawning, AParentWhoseChildIsAlsoItsNextSiblingMakesEachEntityOnce)
+{
+    std::vector<spawn_point> points = {make_point(10, 20, 5), make_point(30, 40, 5)};
+    points[0].first_child = points[0].next_sibling = 1;
+    points[1].parent = points[1].previous_sibling = 0;
+    spawn_point_parameter unresolved = {};
+    unresolved.variable = -1; // a variable name the word list did not have
+    unresolved.value = 12345;
+    points[1].parameters.push_back(unresolved);
+    cm[(size_t)TILEMAPS_create(true)].spawn_points = points;
+    int parent = SCRIPTING_recursively_spawn_from_spawn_points(0, 0, spawner, PLACE_TAIL);
+    ASSERT_TRUE(SCRIPTING_valid_entity(parent));
+    int child = cm[0].spawn_points[1].spawned_entity;
+    ASSERT_TRUE(SCRIPTING_valid_entity(child));
+    SCRIPTING_confirm_entity_counts();
+    EXPECT_EQ(used_entities, 3);
+    EXPECT_EQ(entity[child][ev::parent], parent);
+    EXPECT_EQ(entity[parent][ev::first_child], child);
+    EXPECT_EQ(entity[parent][ev::next_sibling], child);
+    EXPECT_EQ(entity[child][ev::previous_sibling], parent);
+    for (int v = 0; v < ENTITY_VARIABLES; v++) EXPECT_NE(entity[child][v], 12345) << "variable " << v;
+    // Spawned again in the same tick, a point gives nothing new.
+    SCRIPTING_spawn_all_points_in_zone(0, 0, spawner, PLACE_TAIL, 5);
+    SCRIPTING_confirm_entity_counts();
+    EXPECT_EQ(used_entities, 3);
+}
+
+TEST_F(spawning, AFamilyLongerThanThePoolFillsItAndStaysLinked)
+{
+    // Ten thousand points, each the next sibling of the one before.
+    const int count = 10000;
+    std::vector<spawn_point> points((size_t)count, make_point(0, 0, 5));
+    for (int i = 0; i < count; i++) {
+        points[(size_t)i].next_sibling = i + 1 < count ? i + 1 : -1;
+        points[(size_t)i].previous_sibling = i - 1;
+    }
+    cm[(size_t)TILEMAPS_create(true)].spawn_points = points;
+    int first = SCRIPTING_recursively_spawn_from_spawn_points(0, 0, spawner, PLACE_TAIL);
+    ASSERT_TRUE(SCRIPTING_valid_entity(first));
+    SCRIPTING_confirm_entity_counts();
+    EXPECT_EQ(used_entities, MAX_ENTITIES);
+    const std::vector<spawn_point> &spawned = cm[0].spawn_points;
+    EXPECT_TRUE(SCRIPTING_valid_entity(spawned[MAX_ENTITIES - 2].spawned_entity));
+    EXPECT_EQ(spawned[MAX_ENTITIES - 1].spawned_entity, -1); // the pool was full
+    EXPECT_EQ(spawned[MAX_ENTITIES].spawn_pass, -1);          // never reached
+    for (int i = 0; i + 1 < MAX_ENTITIES - 1; i++) {
+        int e = spawned[(size_t)i].spawned_entity, next = spawned[(size_t)i + 1].spawned_entity;
+        ASSERT_EQ(entity[e][ev::next_sibling], next) << i;
+        ASSERT_EQ(entity[next][ev::previous_sibling], e) << i;
+    }
+}
+
 TEST_F(spawning, ResetAndSpawnRestartsTheWorldAroundOneEntity)
 {
     scratch_folder folder;
@@ -247,4 +301,75 @@ TEST_F(spawning, PrefabsLoadFromTextAndRoundTripThroughTheCompiledFile)
     EXPECT_EQ(number_of_prefabs_loaded, 3);
     GPL_destroy_lists();
     SCRIPTING_free_prefabs();
+}
+
+TEST_F(spawning, PrefabLinesWithValuesNoInt32HoldsOrUnknownWordsAreRefusedWithTheirLine)
+{
+    scratch_folder folder;
+    write_word_lists(folder.path(), {numbered_variable_list(),
+                                     {"CONSTANT", {"ZERO", "ONE"}, ""},
+                                     {"PREFABS", {"HOSTILE"}, ".TXT"}});
+    GPL_load_global_parameter_list();
+    folder.write("kestran/prefabs/hostile.txt", "#START\n"
+                                                "V170 9223372036854775807 1\n" // line 2
+                                                "V171 99999999999\n"           // line 3
+                                                "V172 NOT_A_CONSTANT\n"        // line 4
+                                                "V173 2147483647,ONE\n"        // line 5: the sum leaves the range
+                                                "V174 1.5\n"                   // line 6
+                                                "V175 -2147483648\n"
+                                                "V176 ONE,ONE,3\n"
+                                                "V177 " + std::string(600, '7') + "\n" // line 9: too long
+                                                "V178 4\n"
+                                                "#END\n");
+    testing::internal::CaptureStderr();
+    SCRIPTING_load_prefabs();
+    std::string output = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(number_of_prefabs_loaded, 1);
+    EXPECT_EQ(prefab_space[0].variables, (std::vector<int32_t>{175, 176, 178}));
+    EXPECT_EQ(prefab_space[0].values, (std::vector<int32_t>{INT32_MIN, 5, 4}));
+    const char *refusals[] = {
+        "line 2: '9223372036854775807' is outside the 32-bit range",
+        "line 3: '99999999999' is outside the 32-bit range",
+        "line 4: 'NOT_A_CONSTANT' is neither a number nor a word of the CONSTANT list",
+        "line 5: 'V173' has values whose sum is outside the 32-bit range",
+        "line 6: '1.5' is not a whole number",
+        "line 9 is longer than 511 characters",
+    };
+    for (const char *refusal : refusals) {
+        EXPECT_NE(output.find(std::string("Prefab file 'prefabs\\HOSTILE.TXT' ") + refusal), std::string::npos)
+            << refusal << "\n" << output;
+    }
+    GPL_destroy_lists();
+    SCRIPTING_free_prefabs();
+}
+
+TEST_F(spawning, AFullPoolReportsRefusedSpawnsAtMostOnceASecond)
+{
+    while (SCRIPTING_take_free_slot() >= 0) {
+    }
+    int saved_frame = frames_so_far;
+    frames_so_far = 1000000;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; i++) EXPECT_EQ(SCRIPTING_spawn_entity(spawner, 1, 0, 0, PLACE_TAIL, -1), -1);
+    frames_so_far += 61;
+    SCRIPTING_spawn_entity(spawner, 1, 0, 0, PLACE_TAIL, -1);
+    frames_so_far += 1;
+    SCRIPTING_spawn_entity(spawner, 1, 0, 0, PLACE_TAIL, -1);
+    std::string output = testing::internal::GetCapturedStderr();
+    frames_so_far = saved_frame;
+    EXPECT_NE(output.find("ENTITY_POOL_FULL frame=1000000 refused="), std::string::npos) << output;
+    EXPECT_NE(output.find("ENTITY_POOL_FULL frame=1000062 refused=4 script=1"), std::string::npos) << output;
+    size_t first = output.find("ENTITY_POOL_FULL");
+    EXPECT_EQ(output.find("ENTITY_POOL_FULL", output.find("ENTITY_POOL_FULL", first + 1) + 1), std::string::npos)
+        << output;
+}
+
+TEST_F(spawning, ATextRowFromAnArrayOfAnEntityWithoutArraysSpawnsNothing)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SCRIPTING_spawn_entities_from_text_in_array(false, 0, spawner, 1, 7, PLACE_TAIL, 0, 0, 0, 8, 0, -1), 0);
+    std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find("This entity has no arrays!"), std::string::npos) << output;
+    EXPECT_TRUE(children().empty());
+    EXPECT_EQ(SCRIPTING_spawn_entities_from_text_in_array(false, 0, -5, 1, 7, PLACE_TAIL, 0, 0, 0, 8, 0, -1), 0);
 }

@@ -141,3 +141,57 @@ TEST(CrashHandler, OnlyTheFirstSignalWritesTheNote)
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
     EXPECT_EQ(folder.read("crash.log"), "Signal: " + std::to_string(SIGCHLD) + "\nWhere: \n");
 }
+
+TEST(ProgramEntry, ProjectNamesMustBeFoldersInsideTheWorkingDirectory)
+{
+    struct {
+        const char *name;
+        bool safe;
+    } cases[] = {{"kestran", true},     {"games/kestran", true}, {"", false},       {"..", false},
+                 {"../outside", false}, {"a/../../b", false},     {"/tmp/x", false}, {"\\\\server\\x", false},
+                 {"C:stuff", false},    {"c:\\stuff", false},     {".", false}};
+    for (const auto &c : cases) EXPECT_EQ(MAIN_is_safe_project_name(c.name), c.safe) << c.name;
+}
+
+TEST(ProgramEntry, AProjectFileNamingAFolderOutsideIsIgnoredAndNothingIsWrittenThere)
+{
+    scratch_folder folder;
+    copy_fixture("compile_error", folder.path() + "/outside");
+    std::string work = folder.path() + "/work";
+    write_file(work + "/SCRIPTLANGUAGE.TXT", read_file(std::string(KESTRAN_SOURCE_DIR) + "/game/SCRIPTLANGUAGE.TXT"));
+    write_file(work + "/evil.prj", "../outside/kestran\n");
+    write_file(work + "/absolute.prj", folder.path() + "/outside/kestran\n");
+    for (const std::string &name : {std::string("../outside/kestran"), folder.path() + "/outside/kestran"}) {
+        run_result result = run_kestran({"-headless", "-rebuildscripts", name}, work);
+        EXPECT_EQ(result.exit_code, 1) << result.output;
+        EXPECT_NE(result.output.find("Project file 'evil.prj' names the project '../outside/kestran', which is not a "
+                                     "folder inside the working directory"),
+                  std::string::npos)
+            << result.output;
+        EXPECT_NE(result.output.find("Project file 'absolute.prj' names the project"), std::string::npos)
+            << result.output;
+        EXPECT_NE(result.output.find("Unknown project for -rebuildscripts"), std::string::npos) << result.output;
+    }
+    for (const char *written : {"scriptfile.tsl", "global_parameter_list.txt", "gpl_list_size.txt", "datatable.dat"}) {
+        EXPECT_FALSE(folder.exists(std::string("outside/kestran/") + written)) << written;
+    }
+}
+
+TEST(ProgramEntry, AnUnknownRebuildProjectListsTheProjectsFound)
+{
+    scratch_folder folder;
+    run_result none = run_kestran({"-headless", "-rebuildscripts", "nowhere"}, folder.path());
+    EXPECT_EQ(none.exit_code, 1);
+    EXPECT_NE(none.output.find("Unknown project for -rebuildscripts. No '.prj' file in the working directory names a "
+                               "project."),
+              std::string::npos)
+        << none.output;
+    folder.write("kestran.prj", "kestran\n");
+    folder.write("second.prj", "other_game\n");
+    run_result two = run_kestran({"-headless", "-rebuildscripts", "nowhere"}, folder.path());
+    EXPECT_EQ(two.exit_code, 1);
+    EXPECT_NE(two.output.find("Unknown project for -rebuildscripts. The '.prj' files here name: 'kestran', "
+                              "'other_game'."),
+              std::string::npos)
+        << two.output;
+}

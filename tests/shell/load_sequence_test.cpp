@@ -102,7 +102,8 @@ const char developer_run_log[] = "Loading tokenised script file...\n\tOK!\n"
                                  "Loading paths...\n\tOK!\n"
                                  "Cross referencing resources...\n\tOK!\n"
                                  "Setting up zone shortcut lists...\n\tOK!\n"
-                                 "Setting up localised zone lists...\n\tOK!\n";
+                                 "Setting up localised zone lists...\n\tOK!\n"
+                                 "Generating AI node lookup tables...\n\tOK!\n";
 const char close_down_log[] = "CLOSING DOWN...\n\n"
                               "Destroying tile block collision shapes and tile priority/property list...\n"
                               "Destroying tilemaps...\n"
@@ -131,7 +132,8 @@ TEST_F(load_sequence, CompiledDataRunsLoadCompiledTextAndNoEditorIcons)
     testing::internal::CaptureStderr();
     GAME_load_and_set_up_everything();
     testing::internal::GetCapturedStderr();
-    std::string log = folder.read("logfile.txt");
+    SOUND_wait_for_stream_loader();
+    std::string log = without_sound_lines(folder.read("logfile.txt"));
     EXPECT_NE(log.find("Loading graphics...\nSPRITES list missing or invalid in global parameter list.\n\tOK!\n"
                        "Blanking entity data tables..."),
               std::string::npos)

@@ -11,6 +11,9 @@
 #include "compiler/global_param_list.h"
 #include "script_runtime/entities.h"
 #include "support/test_support.h"
+#include "script_runtime/spawning.h"
+#include "world/ai_nodes.h"
+#include "world/ai_zones.h"
 #include "world/roomzones.h"
 #include "world/spawn_points.h"
 #include "world/tilemaps_dat.h"
@@ -104,11 +107,24 @@ struct world_fuzz : ::testing::Test {
     void use_world()
     {
         TILESETS_confirm_all_links();
+        ROOMZONES_confirm_room_zone_links();
+        AINODES_confirm_waypoint_links();
         SPAWNPOINTS_confirm_all_links();
         TILEMAPS_confirm_links();
         TILEMAPS_create_real_zone_sizes();
         TILEMAPS_create_zone_spawn_point_lists();
         ROOMZONES_generate_localised_zone_lists();
+        AINODES_create_all_waypoint_lookup_tables();
+        for (int map = 0; map < (int)cm.size(); map++) {
+            AIZONES_create_all_ai_zones(map, (int)m.below(3), m.below(2) == 0, m.below(2) == 0);
+            AIZONES_check_for_leaked_gates_and_double_neighbours(map);
+            AIZONES_calculate_probable_memory_usage(map);
+            for (int zone = -1; zone <= (int)cm[(size_t)map].zones.size(); zone++) {
+                SCRIPTING_spawn_all_points_in_zone(map, zone, e, PLACE_TAIL, (int)m.below(3) - 1);
+            }
+            SCRIPTING_get_zone_number_of_type_at_point(map, (int)m.below(2000) - 100, (int)m.below(2000) - 100,
+                                                       (int)m.below(3) - 1);
+        }
         TILESETS_invert_tile_solidity();
         WORLDCOLL_generate_collision_maps(true, false);
         for (int map = 0; map < (int)cm.size(); map++) {

@@ -87,3 +87,30 @@ void destroy_synthetic_world()
     TILEMAPS_destroy_all_maps();
     TILESETS_destroy_all_tilesets();
 }
+
+int make_layer_map(const std::vector<std::string> &rows, int size)
+{
+    int set = TILESETS_create(false);
+    tileset_record &tiles = ts[(size_t)set];
+    strcpy(tiles.name, "LAYER");
+    tiles.tilesize = size;
+    TILESETS_allocate_tile_space(set, 2);
+    tiles.tiles[1].shape = 1;
+    tiles.tiles[1].solid_sides = 255;
+    int map = TILEMAPS_create(true);
+    tilemap_record &m = cm[(size_t)map];
+    m.tileset = set;
+    m.width = (int)rows[0].size();
+    m.height = (int)rows.size();
+    m.layers = 1;
+    size_t cells = (size_t)m.width * (size_t)m.height;
+    m.tiles.assign(cells, 0);
+    m.group_marks.assign(cells, 0);
+    m.helper_tag_type.assign(cells, 0);
+    m.helper_tag_x.assign(cells, 0);
+    m.helper_tag_y.assign(cells, 0);
+    for (int y = 0; y < m.height; y++) {
+        for (int x = 0; x < m.width; x++) m.tiles[(size_t)(y * m.width + x)] = rows[(size_t)y][(size_t)x] == '#';
+    }
+    return map;
+}

@@ -18,3 +18,8 @@ void load_tile_world_lists(const std::string &folder);
 // in its play form.
 void make_synthetic_world(const std::vector<std::string> &rows, int size = 16);
 void destroy_synthetic_world();
+
+// A map of one layer drawn with characters ('#' a solid tile, anything else
+// empty) over a two-tile tileset of `size` pixels, solidity as the editor
+// sees it (not turned into its play form). Returns the map's index.
+int make_layer_map(const std::vector<std::string> &rows, int size = 16);
