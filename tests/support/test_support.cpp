@@ -120,3 +120,11 @@ word_list_spec numbered_variable_list()
     for (int i = 0; i < 272; i++) list.words.push_back("V" + std::to_string(i));
     return list;
 }
+
+void copy_sample_game(const std::string &destination)
+{
+    std::filesystem::copy(std::string(KESTRAN_SOURCE_DIR) + "/game", destination,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(KESTRAN_GENERATED_GAME, destination,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
