@@ -8,7 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include <chrono>
+#include <thread>
+
 #include "game/sample_game_support.h"
+#include "support/xvfb_session.h"
 
 namespace {
 constexpr int MODE_PLAYING = 1;
@@ -147,4 +151,138 @@ TEST(SampleGame, TheFoundryScrollsItsCorridorAndItsZonesStartTurretsAndDrones)
     EXPECT_GT(pixel_at(shot, 268, ledge_bottom - 6).brightness(), 150) << "the ledge above its lower edge";
     EXPECT_LT(pixel_at(shot, 268, ledge_bottom + 6).brightness(), 150) << "open space below the ledge";
     SDL_FreeSurface(shot);
+}
+
+namespace {
+// Sweeps left and right across the screen (now and then up or down),
+// firing in bursts, from a game started at tick 20.
+unsigned sweeping_input(int tick)
+{
+    unsigned held = 0;
+    if (tick >= 20 && tick <= 22) held |= BUTTON_FIRE;
+    const unsigned sweep[4] = {BUTTON_LEFT, BUTTON_RIGHT | BUTTON_UP, BUTTON_RIGHT, BUTTON_LEFT | BUTTON_DOWN};
+    if (tick > 40) held |= sweep[(tick / 90) % 4];
+    if (tick > 60 && tick % 40 < 30) held |= BUTTON_FIRE;
+    return held;
+}
+} // namespace
+
+// A game recorded from scripted input (flying about, firing, a smart bomb,
+// a pause, losing every ship, the game over screen, a new game) replays
+// the same way every time: two replays from the same files leave identical
+// dumps of every entity and flag.
+TEST(SampleGame, AReplayedGameEndsTheSameWayEveryTime)
+{
+    scratch_folder folder;
+    prepare_sample_game(folder);
+    const int last = 1500;
+    std::string demo = record_scripted_demo("replay", last, [&](int tick) {
+        unsigned held = sweeping_input(tick);
+        if (tick == 300) held |= BUTTON_BOMB;
+        if (tick == 400 || tick == 460) held |= BUTTON_PAUSE;
+        if (tick == last) held |= BUTTON_DUMP_STATE;
+        return held;
+    });
+    ASSERT_FALSE(demo.empty());
+    std::string dumps[2];
+    for (std::string &dump : dumps) {
+        // The game's saved files are part of what it starts from.
+        std::filesystem::remove(folder.path() + "/hiscores.txt");
+        dump = play(folder, demo, last + 1);
+    }
+    ASSERT_FALSE(dumps[0].empty());
+    EXPECT_TRUE(dumps[0] == dumps[1]) << "the two replays left different dumps";
+    EXPECT_EQ(dumped_flag(dumps[0], "GAME_MODE"), MODE_PLAYING);
+    EXPECT_GT(dumped_flag(dumps[0], "SCORE"), 0);
+    EXPECT_GT(dumped_flag(dumps[0], "TICKS_RUN"), last - 5);
+}
+
+// A game over puts the score into the hiscore table, which is saved to
+// hiscores.txt (with one ship, and made-up best scores low enough for the
+// score to make the table's top).
+TEST(SampleGame, AGameOverPutsTheScoreIntoTheSavedHiscoreTable)
+{
+    scratch_folder folder;
+    prepare_sample_game(folder);
+    std::string constants = folder.read("kestran/CONSTANT.TXT");
+    for (auto [from, to] : {std::pair<std::string, std::string>{"50000 DEFAULT_TOP_SCORE", "250 DEFAULT_TOP_SCORE"},
+                            {"5000 DEFAULT_SCORE_STEP", "25 DEFAULT_SCORE_STEP"},
+                            {"3 START_LIVES", "1 START_LIVES"}}) {
+        size_t at = constants.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        constants.replace(at, from.size(), to);
+    }
+    folder.write("kestran/CONSTANT.TXT", constants);
+    ASSERT_EQ(run_kestran({"-headless", "-rebuildscripts", "kestran"}, folder.path()).exit_code, 0);
+    const int last = 700;
+    std::string demo = record_scripted_demo("game_over", last, [&](int tick) {
+        unsigned held = tick < 600 ? sweeping_input(tick) : 0u;
+        if (tick == last) held |= BUTTON_DUMP_STATE;
+        return held;
+    });
+    std::string dump = play(folder, demo, last + 1);
+    EXPECT_EQ(dumped_flag(dump, "GAME_MODE"), 3) << "MODE_GAME_OVER";
+    EXPECT_EQ(dumped_flag(dump, "LIVES"), 0);
+    int score = dumped_flag(dump, "SCORE");
+    EXPECT_GT(score, 250);
+    std::string table = folder.read("hiscores.txt");
+    ASSERT_FALSE(table.empty()) << "no hiscores.txt";
+    EXPECT_NE(table.find("[KESTREL][" + std::to_string(score) + "]"), std::string::npos) << table;
+    EXPECT_LT(table.find("[" + std::to_string(score) + "]"), table.find("[250]")) << table;
+}
+
+// Real input end to end: the game in a real window on a virtual X display,
+// real key presses from xdotool: Z starts a game from the title, the right
+// arrow flies the ship right, F12 dumps the state (before and after);
+// Escape twice leaves the game, then the title and the program.
+TEST(SampleGame, RealKeyPressesFlyTheShipInARealWindow)
+{
+    scratch_folder folder;
+    prepare_sample_game(folder);
+    xvfb_session session;
+    if (!session.available()) GTEST_SKIP() << session.why_unavailable();
+    // The system GL libraries keep a few allocations to the end.
+    const char *asan = getenv("ASAN_OPTIONS");
+    std::string previous_asan = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (previous_asan.empty() ? "" : previous_asan + ":").append("detect_leaks=0").c_str(), 1);
+    bool started = session.start_kestran({}, folder.path());
+    if (asan) setenv("ASAN_OPTIONS", previous_asan.c_str(), 1);
+    else unsetenv("ASAN_OPTIONS");
+    ASSERT_TRUE(started);
+    std::string window = session.wait_for_window("Kestran", 20000);
+    ASSERT_FALSE(window.empty()) << session.wait_for_kestran(0).output;
+    // Z on the title until a dump (F12) shows a game running: the title
+    // comes once the game has loaded its images and sounds.
+    auto fresh_dump = [&]() {
+        std::filesystem::remove(folder.path() + "/kestran/entity_dump.txt");
+        if (!session.press_key(window, "F12", 100)) return std::string();
+        std::string dump;
+        for (int wait = 0; wait < 60 && dump.empty(); wait++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            dump = folder.read("kestran/entity_dump.txt");
+        }
+        return dump;
+    };
+    std::string dump;
+    for (int attempt = 0; attempt < 20 && dumped_flag(dump, "GAME_MODE") != MODE_PLAYING; attempt++) {
+        ASSERT_TRUE(session.press_key(window, "z", 100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        dump = fresh_dump();
+    }
+    ASSERT_EQ(dumped_flag(dump, "GAME_MODE"), MODE_PLAYING) << dump;
+    int start_x = dumped_entity(dump, "PLAYER")["X"];
+    ASSERT_TRUE(session.press_key(window, "Right", 500));
+    dump = fresh_dump();
+    bool left_game = session.press_key(window, "Escape", 150);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bool left_title = session.press_key(window, "Escape", 150);
+    run_result run = session.wait_for_kestran(20000);
+    EXPECT_TRUE(left_game && left_title) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_FALSE(dump.empty()) << run.output;
+    EXPECT_EQ(dumped_flag(dump, "GAME_MODE"), MODE_PLAYING);
+    std::map<std::string, int> ship = dumped_entity(dump, "PLAYER");
+    ASSERT_FALSE(ship.empty()) << dump;
+    // Half a second of the right arrow at 2 pixels a tick (62.5 ticks a second).
+    EXPECT_GT(ship["X"], start_x + 20) << dump;
 }
