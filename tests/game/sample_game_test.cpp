@@ -49,6 +49,20 @@ void start_at_the_foundry(const scratch_folder &folder)
     ASSERT_EQ(built.exit_code, 0) << built.output;
 }
 
+// Changes constants of the game (whole lines of CONSTANT.TXT) and compiles it.
+void change_constants(const scratch_folder &folder, const std::vector<std::pair<std::string, std::string>> &changes)
+{
+    std::string constants = folder.read("kestran/CONSTANT.TXT");
+    for (const auto &[from, to] : changes) {
+        size_t at = constants.find("\n" + from + "\n");
+        ASSERT_NE(at, std::string::npos) << from;
+        constants.replace(at + 1, from.size(), to);
+    }
+    folder.write("kestran/CONSTANT.TXT", constants);
+    run_result built = run_kestran({"-headless", "-rebuildscripts", "kestran"}, folder.path());
+    ASSERT_EQ(built.exit_code, 0) << built.output;
+}
+
 // The colour of a pixel of a screenshot, in native screen pixels (the
 // screenshot may be drawn at a multiple of the native size).
 struct pixel {
@@ -204,16 +218,9 @@ TEST(SampleGame, AGameOverPutsTheScoreIntoTheSavedHiscoreTable)
 {
     scratch_folder folder;
     prepare_sample_game(folder);
-    std::string constants = folder.read("kestran/CONSTANT.TXT");
-    for (auto [from, to] : {std::pair<std::string, std::string>{"50000 DEFAULT_TOP_SCORE", "250 DEFAULT_TOP_SCORE"},
-                            {"5000 DEFAULT_SCORE_STEP", "25 DEFAULT_SCORE_STEP"},
-                            {"3 START_LIVES", "1 START_LIVES"}}) {
-        size_t at = constants.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        constants.replace(at, from.size(), to);
-    }
-    folder.write("kestran/CONSTANT.TXT", constants);
-    ASSERT_EQ(run_kestran({"-headless", "-rebuildscripts", "kestran"}, folder.path()).exit_code, 0);
+    change_constants(folder, {{"50000 DEFAULT_TOP_SCORE", "250 DEFAULT_TOP_SCORE"},
+                              {"5000 DEFAULT_SCORE_STEP", "25 DEFAULT_SCORE_STEP"},
+                              {"3 START_LIVES", "1 START_LIVES"}});
     const int last = 700;
     std::string demo = record_scripted_demo("game_over", last, [&](int tick) {
         unsigned held = tick < 600 ? sweeping_input(tick) : 0u;
@@ -285,4 +292,49 @@ TEST(SampleGame, RealKeyPressesFlyTheShipInARealWindow)
     ASSERT_FALSE(ship.empty()) << dump;
     // Half a second of the right arrow at 2 pixels a tick (62.5 ticks a second).
     EXPECT_GT(ship["X"], start_x + 20) << dump;
+}
+
+// Save and continue: clearing a level writes continue.sav; the title then
+// offers to continue, and C continues the saved game at the next level with
+// its ships (the first game here starts with nine, and has more than the
+// three a new game would start with when it saves).
+TEST(SampleGame, ClearingALevelSavesTheGameAndTheTitleContinuesIt)
+{
+    scratch_folder folder;
+    prepare_sample_game(folder);
+    const std::string original_startup = folder.read("kestran/scripts/startup.txt");
+    const std::string original_constants = folder.read("kestran/CONSTANT.TXT");
+    start_at_the_foundry(folder);
+    // A short Foundry: the screen starts near the top of the map and the
+    // level ends soon after reaching it.
+    change_constants(folder, {{"720 FOUNDRY_START_VIEW", "40 FOUNDRY_START_VIEW"},
+                              {"600 FOUNDRY_TOP_TICKS", "30 FOUNDRY_TOP_TICKS"},
+                              {"3 START_LIVES", "9 START_LIVES"}});
+    const int first_last = 320;
+    std::string first_demo = record_scripted_demo("clear", first_last, [&](int tick) {
+        return tick == first_last ? (unsigned)BUTTON_DUMP_STATE : 0u;
+    });
+    EXPECT_FALSE(folder.exists("continue.sav"));
+    std::string cleared = play(folder, first_demo, first_last + 1);
+    ASSERT_TRUE(folder.exists("continue.sav")) << cleared;
+    EXPECT_EQ(dumped_flag(cleared, "LEVEL"), 1) << "after the Foundry comes the Outer Belt again";
+    int lives = dumped_flag(cleared, "LIVES");
+    EXPECT_GT(lives, 3) << "more ships than a new game starts with";
+
+    // The game as it ships: from the title, C continues.
+    folder.write("kestran/scripts/startup.txt", original_startup);
+    folder.write("kestran/CONSTANT.TXT", original_constants);
+    ASSERT_EQ(run_kestran({"-headless", "-rebuildscripts", "kestran"}, folder.path()).exit_code, 0);
+    const int second_last = 80;
+    std::string second_demo = record_scripted_demo("continue", second_last, [&](int tick) {
+        unsigned held = tick >= 20 && tick <= 22 ? (unsigned)BUTTON_CONTINUE : 0u;
+        if (tick == second_last) held |= BUTTON_DUMP_STATE;
+        return held;
+    });
+    std::string continued = play(folder, second_demo, second_last + 1);
+    EXPECT_EQ(dumped_flag(continued, "GAME_MODE"), MODE_PLAYING);
+    EXPECT_EQ(dumped_flag(continued, "LEVEL"), 1);
+    EXPECT_EQ(dumped_flag(continued, "LIVES"), lives);
+    EXPECT_EQ(dumped_flag(continued, "SCORE"), dumped_flag(cleared, "SCORE"));
+    EXPECT_EQ(dumped_count(continued, "OUTER_BELT"), 1);
 }
