@@ -338,3 +338,37 @@ TEST(SampleGame, ClearingALevelSavesTheGameAndTheTitleContinuesIt)
     EXPECT_EQ(dumped_flag(continued, "SCORE"), dumped_flag(cleared, "SCORE"));
     EXPECT_EQ(dumped_count(continued, "OUTER_BELT"), 1);
 }
+
+// The attract demo (kestran/demos/attract_0000.dem, recorded from scripted
+// input from the title on: FIRE starts a game, then the ship sweeps and
+// fires) replayed headless reaches a known score; it dumps the state at its
+// last tick.
+constexpr int ATTRACT_DEMO_TICKS = 1400;
+constexpr int ATTRACT_DEMO_SCORE = 500;
+
+TEST(SampleGame, TheAttractDemoReplaysToAKnownScore)
+{
+    scratch_folder folder;
+    prepare_sample_game(folder);
+    std::string dump = play(folder, "kestran/demos/attract_0000.dem", ATTRACT_DEMO_TICKS + 1);
+    EXPECT_EQ(dumped_flag(dump, "GAME_MODE"), MODE_PLAYING);
+    EXPECT_EQ(dumped_flag(dump, "SCORE"), ATTRACT_DEMO_SCORE);
+}
+
+// Left alone on the title for ATTRACT_DELAY ticks, the game plays the
+// attract demo (from the start of a game, so its presses come a few ticks
+// earlier than on the title it was recorded from) and scores.
+TEST(SampleGame, TheTitleLeftAlonePlaysTheAttractDemo)
+{
+    scratch_folder folder;
+    prepare_sample_game(folder);
+    const int attract_delay = 600;
+    run_result run = run_kestran({"-headless", "-ticks", std::to_string(attract_delay + ATTRACT_DEMO_TICKS + 20)},
+                                 folder.path());
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    std::string dump = folder.read("kestran/entity_dump.txt");
+    ASSERT_FALSE(dump.empty()) << run.output;
+    EXPECT_EQ(dumped_flag(dump, "GAME_MODE"), 6) << "MODE_DEMO";
+    EXPECT_GT(dumped_flag(dump, "SCORE"), 0);
+    EXPECT_EQ(dumped_count(dump, "TITLE_SCREEN"), 0);
+}
