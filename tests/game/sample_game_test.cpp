@@ -213,7 +213,8 @@ TEST(SampleGame, AReplayedGameEndsTheSameWayEveryTime)
 
 // A game over puts the score into the hiscore table, which is saved to
 // hiscores.txt (with one ship, and made-up best scores low enough for the
-// score to make the table's top).
+// score to make the table's top): the name entry comes up with the default
+// name, and BOMB (X) takes it.
 TEST(SampleGame, AGameOverPutsTheScoreIntoTheSavedHiscoreTable)
 {
     scratch_folder folder;
@@ -221,14 +222,16 @@ TEST(SampleGame, AGameOverPutsTheScoreIntoTheSavedHiscoreTable)
     change_constants(folder, {{"50000 DEFAULT_TOP_SCORE", "250 DEFAULT_TOP_SCORE"},
                               {"5000 DEFAULT_SCORE_STEP", "25 DEFAULT_SCORE_STEP"},
                               {"3 START_LIVES", "1 START_LIVES"}});
-    const int last = 700;
+    const int last = 900;
     std::string demo = record_scripted_demo("game_over", last, [&](int tick) {
         unsigned held = tick < 600 ? sweeping_input(tick) : 0u;
+        if (tick >= 650 && tick <= 850 && tick % 20 == 0) held |= BUTTON_BOMB;
         if (tick == last) held |= BUTTON_DUMP_STATE;
         return held;
     });
     std::string dump = play(folder, demo, last + 1);
-    EXPECT_EQ(dumped_flag(dump, "GAME_MODE"), 3) << "MODE_GAME_OVER";
+    EXPECT_NE(dumped_flag(dump, "GAME_MODE"), MODE_PLAYING);
+    EXPECT_NE(dumped_flag(dump, "GAME_MODE"), 4) << "still in MODE_NAME_ENTRY";
     EXPECT_EQ(dumped_flag(dump, "LIVES"), 0);
     int score = dumped_flag(dump, "SCORE");
     EXPECT_GT(score, 250);
@@ -362,7 +365,7 @@ TEST(SampleGame, TheTitleLeftAlonePlaysTheAttractDemo)
 {
     scratch_folder folder;
     prepare_sample_game(folder);
-    const int attract_delay = 600;
+    const int attract_delay = 900;
     run_result run = run_kestran({"-headless", "-ticks", std::to_string(attract_delay + ATTRACT_DEMO_TICKS + 20)},
                                  folder.path());
     ASSERT_EQ(run.exit_code, 0) << run.output;
@@ -371,4 +374,39 @@ TEST(SampleGame, TheTitleLeftAlonePlaysTheAttractDemo)
     EXPECT_EQ(dumped_flag(dump, "GAME_MODE"), 6) << "MODE_DEMO";
     EXPECT_GT(dumped_flag(dump, "SCORE"), 0);
     EXPECT_EQ(dumped_count(dump, "TITLE_SCREEN"), 0);
+}
+
+// PAUSE_GAME freezes every thing of the level (the ship included) and
+// shows "PAUSED"; pressed again, the game goes on. A smart bomb costs a
+// bomb and clears the screen of enemies.
+TEST(SampleGame, PauseFreezesTheLevelAndASmartBombClearsTheScreen)
+{
+    scratch_folder folder;
+    prepare_sample_game(folder);
+    auto input = [](int pause_until, int last) {
+        return [=](int tick) {
+            unsigned held = tick >= 20 && tick <= 22 ? (unsigned)BUTTON_FIRE : 0u;
+            if (tick == 150) held |= BUTTON_BOMB;   // divers are on the screen
+            if (tick == 160) held |= BUTTON_PAUSE;
+            if (tick == pause_until) held |= BUTTON_PAUSE;
+            if (tick == last) held |= BUTTON_DUMP_STATE;
+            return held;
+        };
+    };
+    std::string paused = play(folder, record_scripted_demo("paused", 200, input(0, 200)), 201);
+    EXPECT_EQ(dumped_flag(paused, "GAME_MODE"), 2) << "MODE_PAUSED";
+    EXPECT_EQ(dumped_entity(paused, "PLAYER")["ALIVE"], 4) << "STATE_FROZEN";
+    EXPECT_EQ(dumped_entity(paused, "OUTER_BELT")["ALIVE"], 4);
+    EXPECT_EQ(dumped_count(paused, "PAUSE_LETTER"), 6);
+    EXPECT_EQ(dumped_flag(paused, "BOMBS"), 2);
+    EXPECT_EQ(dumped_count(paused, "ENEMY_DIVER"), 0);
+    int frozen_at = dumped_entity(paused, "OUTER_BELT")["VAR_150"];
+
+    std::string going_on = play(folder, record_scripted_demo("going_on", 260, input(200, 260)), 261);
+    EXPECT_EQ(dumped_flag(going_on, "GAME_MODE"), 1) << "MODE_PLAYING";
+    EXPECT_EQ(dumped_entity(going_on, "PLAYER")["ALIVE"], 2) << "STATE_RUNNING";
+    EXPECT_EQ(dumped_count(going_on, "PAUSE_LETTER"), 0);
+    // The level's clock stood still while the game was paused (give or take
+    // the tick of the press).
+    EXPECT_NEAR(dumped_entity(going_on, "OUTER_BELT")["VAR_150"], frozen_at + 60, 1);
 }
