@@ -21,8 +21,9 @@ enum sample_button : unsigned {
     BUTTON_CONTINUE = 1u << 7,
     BUTTON_QUIT = 1u << 8,
     BUTTON_DUMP_STATE = 1u << 9,
+    BUTTON_OPTIONS = 1u << 10,
 };
-constexpr int SAMPLE_BUTTONS = 10;
+constexpr int SAMPLE_BUTTONS = 11;
 
 // Copies the sample game with its generated files into the folder and
 // compiles its scripts, tilesets and tilemaps (fails the test otherwise).

@@ -410,3 +410,38 @@ TEST(SampleGame, PauseFreezesTheLevelAndASmartBombClearsTheScreen)
     // the tick of the press).
     EXPECT_NEAR(dumped_entity(going_on, "OUTER_BELT")["VAR_150"], frozen_at + 60, 1);
 }
+
+// The options screen (O on the title): LEFT turns the music down a step at
+// a time, "SAVE AND RETURN" writes config.txt with the volumes and every
+// binding of the keyboard and the controller, and the title comes back.
+TEST(SampleGame, TheOptionsScreenWritesTheVolumesAndBindingsToConfig)
+{
+    scratch_folder folder;
+    prepare_sample_game(folder);
+    const int last = 200;
+    std::string demo = record_scripted_demo("options", last, [&](int tick) {
+        unsigned held = 0;
+        if (tick == 20) held |= BUTTON_OPTIONS;
+        if (tick == 60) held |= BUTTON_DOWN;                         // to MUSIC
+        if (tick == 70 || tick == 80 || tick == 90) held |= BUTTON_LEFT; // three steps down
+        if (tick == 100 || tick == 110) held |= BUTTON_DOWN;         // to SAVE AND RETURN
+        if (tick == 130) held |= BUTTON_FIRE;
+        if (tick == last) held |= BUTTON_DUMP_STATE;
+        return held;
+    });
+    std::string dump = play(folder, demo, last + 1);
+    EXPECT_EQ(dumped_flag(dump, "GAME_MODE"), 0) << "MODE_TITLE";
+    std::string config = folder.read("config.txt");
+    ASSERT_FALSE(config.empty());
+    auto number_after = [&](const std::string &key) {
+        size_t at = config.find(key);
+        return at == std::string::npos ? -1 : atoi(config.c_str() + at + key.size());
+    };
+    // Both volumes start alike; the music is three steps of 1000 down.
+    int sound = number_after("#SOUND EFFECTS VOLUME = "), music = number_after("#MUSIC VOLUME = ");
+    EXPECT_GE(sound, 3000) << config;
+    EXPECT_EQ(music, sound - 3000) << config;
+    EXPECT_NE(config.find("#PLAYER_INPUT 1 FIRE = (KEYBOARD)(Z)\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("#PLAYER_INPUT 2 FIRE = (JOYPAD)(0)(0)\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("#PLAYER_INPUT 3 LEFT = (JOYPAD)(0)(13)\n"), std::string::npos) << config;
+}
