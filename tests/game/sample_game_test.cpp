@@ -109,6 +109,28 @@ TEST(SampleGame, ScriptedInputFliesTheShipAndShootsDownADiver)
     EXPECT_EQ(dumped_flag(dump, "LIVES"), 3);
     EXPECT_GE(dumped_flag(dump, "KILLS"), 1);
     EXPECT_GE(dumped_flag(dump, "SCORE"), 100); // a diver scores 100
+    EXPECT_EQ(dumped_flag(dump, "MUSIC_PLAYING"), 1) << "the level's music stream got a channel";
+}
+
+// Every sound effect and music stream the build synthesised loads.
+TEST(SampleGame, EverySoundOfTheGameLoads)
+{
+    scratch_folder folder;
+    prepare_sample_game(folder);
+    run_result run = run_kestran({"-headless", "-debug", "-ticks", "10"}, folder.path());
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    std::string log = folder.read("logfile.txt");
+    int effects = 0, streams = 0;
+    for (const auto &file : std::filesystem::directory_iterator(folder.path() + "/kestran/sound_fx")) {
+        if (file.path().extension() == ".wav") effects++;
+    }
+    for (const auto &file : std::filesystem::directory_iterator(folder.path() + "/kestran/streams")) {
+        if (file.path().extension() == ".ogg") streams++;
+    }
+    EXPECT_GE(effects, 10);
+    EXPECT_GE(streams, 3);
+    EXPECT_NE(log.find("SFX load: loaded=" + std::to_string(effects) + " failed=0"), std::string::npos) << log;
+    EXPECT_NE(log.find("stream load: loaded=" + std::to_string(streams) + " failed=0"), std::string::npos) << log;
 }
 
 // The Foundry: the screen scrolls up the tilemap, the walls stop the ship
