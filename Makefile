@@ -40,11 +40,11 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAN_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Prepares build/game from game/ and compiles the sample game's data there.
+# Prepares build/game from game/ and the generated images and sounds (which
+# mirror game/), and compiles the sample game's data there.
 game: build
 	@rm -rf $(BUILD_DIR)/game && cp -r game $(BUILD_DIR)/game
 	@cp -r $(BUILD_DIR)/generated_game/. $(BUILD_DIR)/game/
-	@cp -r $(BUILD_DIR)/generated_assets/. $(BUILD_DIR)/game/$(PROJECT)/
 	cd $(BUILD_DIR)/game && ../kestran -headless -rebuildscripts $(PROJECT) \
 	  && ../kestran -headless -rebuildtilesets $(PROJECT) && ../kestran -headless -rebuildtilemaps $(PROJECT)
 

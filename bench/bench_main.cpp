@@ -440,6 +440,8 @@ void startup_benchmark()
     fs::path root = fs::temp_directory_path() / ("kestran-bench-" + std::to_string(getpid()) + "-startup");
     fs::remove_all(root);
     fs::copy(source_dir + "/game", root, fs::copy_options::recursive);
+    // The game's generated images and sounds, which its scripts name.
+    fs::copy(KESTRAN_GENERATED_GAME, root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     int status = 0;
     run_child({"-headless", "-rebuildscripts", "kestran"}, root, status);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the sample game does not compile");

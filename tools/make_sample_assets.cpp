@@ -1,15 +1,33 @@
-// Draws the sample game's images from the pixel art below: the system font
-// (96 glyphs of 6x8 pixels, characters 32 to 127), a sprite sheet, the title
-// background, a tileset and the window icon. Run at build time:
-//     make_sample_assets OUTPUT_FOLDER
-// writes OUTPUT_FOLDER/sprites/*.png and OUTPUT_FOLDER/icon.png.
-#include <SDL.h>
-#include <SDL_image.h>
+// Draws the sample game's images from the pixel art below and in
+// sample_sprites.cpp: the system font (96 glyphs of 6x8 pixels, characters
+// 32 to 127), the title's sprite sheet and background, the game's sprite
+// sheets, the Foundry tileset and the window icon. Run at build time:
+//     make_sample_assets PROJECT_FOLDER
+// writes PROJECT_FOLDER/sprites/*.png (with the descriptor of the one sheet
+// cut into frames of different sizes) and PROJECT_FOLDER/icon.png.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "sample_art.h"
+
+// 16x16 sprites: '.' clear, letters index the palette. The ship and its
+// flame are shared with the player's sheet (sample_sprites.cpp).
+const char *const ship_art[16] = {
+    ".......aa.......", "......abba......", "......abba......", ".....abccba.....",
+    ".....abccba.....", "....abbccbba....", "...aabbbbbbaa...", "..abbbbddbbbba..",
+    ".abbbbbddbbbbba.", "abbbaabbbbaabbba", "abba..abba..abba", "aba...abba...aba",
+    "aa....aeea....aa", "......eee.e.....", "......e..e......", "................",
+};
+// The ship's engine flame, short to long (rows 12 to 15 of the ship's frame;
+// the rows above are the ship's own).
+const char *const flame_art[3][4] = {
+    {"aa....adda....aa", ".......ee.......", "................", "................"},
+    {"aa....adda....aa", "......deed......", ".......ee.......", "................"},
+    {"aa....adda....aa", "......deed......", "......eeee......", ".......ee......."},
+};
 
 namespace {
 // The font: 7 rows of 5 pixels per glyph, bit 4 the leftmost pixel.
@@ -64,13 +82,6 @@ const uint8_t font_rows[96][7] = {
     {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00}, {0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F}, // ~ (block)
 };
 
-// 16x16 sprites: '.' clear, letters index the palette.
-const char *const ship_art[16] = {
-    ".......aa.......", "......abba......", "......abba......", ".....abccba.....",
-    ".....abccba.....", "....abbccbba....", "...aabbbbbbaa...", "..abbbbddbbbba..",
-    ".abbbbbddbbbbba.", "abbbaabbbbaabbba", "abba..abba..abba", "aba...abba...aba",
-    "aa....aeea....aa", "......eee.e.....", "......e..e......", "................",
-};
 const char *const saucer_art[16] = {
     "................", "................", "......ffff......", ".....fggggf.....",
     "....fgghhggf....", "....fghhhhgf....", "..iiiiiiiiiiii..", ".iijjiijjiijjii.",
@@ -82,67 +93,6 @@ const char *const rock_art[16] = {
     ".kllmmmmlllllk..", ".kllmmllllmmlk..", "kllllllllmmmllk.", "klmmllllllmllllk",
     "klmmmllkkllllllk", "kllmlllkkllmmllk", ".klllllllllmmlk.", ".kklllmmllllllk.",
     "..kklllmmllllk..", "...kkklllllkk...", ".....kkkkkk.....", "................",
-};
-
-// The ship's engine flame, short to long (rows 12 to 15 of the ship's frame;
-// the rows above are the ship's own).
-const char *const flame_art[3][4] = {
-    {"aa....adda....aa", ".......ee.......", "................", "................"},
-    {"aa....adda....aa", "......deed......", ".......ee.......", "................"},
-    {"aa....adda....aa", "......deed......", "......eeee......", ".......ee......."},
-};
-
-struct rgba {
-    uint8_t r, g, b, a;
-};
-
-rgba palette(char c)
-{
-    switch (c) {
-    case 'a': return {40, 70, 140, 255};
-    case 'b': return {120, 170, 230, 255};
-    case 'c': return {230, 240, 255, 255};
-    case 'd': return {255, 200, 60, 255};
-    case 'e': return {255, 120, 30, 255};
-    case 'f': return {90, 200, 120, 255};
-    case 'g': return {160, 240, 190, 255};
-    case 'h': return {240, 255, 250, 255};
-    case 'i': return {150, 150, 170, 255};
-    case 'j': return {250, 90, 90, 255};
-    case 'k': return {80, 60, 50, 255};
-    case 'l': return {140, 110, 90, 255};
-    case 'm': return {180, 150, 120, 255};
-    default: return {0, 0, 0, 0};
-    }
-}
-
-struct image {
-    SDL_Surface *surface;
-    int w, h;
-    explicit image(int width, int height) : w(width), h(height)
-    {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(surface, nullptr, 0);
-    }
-    ~image() { SDL_FreeSurface(surface); }
-    void put(int x, int y, rgba c)
-    {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        uint8_t *p = (uint8_t *)surface->pixels + y * surface->pitch + x * 4;
-        p[0] = c.r;
-        p[1] = c.g;
-        p[2] = c.b;
-        p[3] = c.a;
-    }
-    void art(int x0, int y0, const char *const *rows, int height)
-    {
-        for (int y = 0; y < height; y++) {
-            for (int x = 0; rows[y][x]; x++) {
-                if (rows[y][x] != '.') put(x0 + x, y0 + y, palette(rows[y][x]));
-            }
-        }
-    }
-    bool save(const std::string &path) const { return IMG_SavePNG(surface, path.c_str()) == 0; }
 };
 
 bool make_font(const std::string &folder)
@@ -269,10 +219,16 @@ bool make_icon(const std::string &folder)
 }
 } // namespace
 
+const uint8_t *sample_font_glyph(char c)
+{
+    int glyph = (unsigned char)c - 32;
+    return font_rows[glyph >= 0 && glyph < 96 ? glyph : 0];
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
-        fprintf(stderr, "usage: make_sample_assets OUTPUT_FOLDER\n");
+        fprintf(stderr, "usage: make_sample_assets PROJECT_FOLDER\n");
         return 1;
     }
     std::string folder = argv[1];
@@ -283,8 +239,13 @@ int main(int argc, char **argv)
         fprintf(stderr, "make_sample_assets: cannot create '%s': %s\n", sprites.c_str(), error.message().c_str());
         return 1;
     }
-    bool ok = make_font(sprites) && make_sheet(sprites) && make_background(sprites) && make_tiles(sprites) &&
-              make_icon(folder);
+    bool (*const sheets[])(const std::string &) = {
+        make_font,          make_sheet,          make_background,    make_tiles,         make_player_sheet,
+        make_shot_sheet,    make_enemy_sheet,    make_pickup_sheet,  make_effect_sheet,  make_foundry_sheet,
+        make_foundry_tiles, make_turret_ship_sheet, make_boss_sheet, make_space_backdrop,
+    };
+    bool ok = make_icon(folder);
+    for (auto sheet : sheets) ok = ok && sheet(sprites);
     if (!ok) {
         fprintf(stderr, "make_sample_assets: writing an image failed: %s\n", SDL_GetError());
         return 1;

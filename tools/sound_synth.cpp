@@ -4,9 +4,10 @@
 //   kestran_sound_synth PROJECT_FOLDER
 //
 // writes PROJECT_FOLDER/sound_fx/*.wav (16-bit mono) and
-// PROJECT_FOLDER/streams/*.ogg (Vorbis, stereo): oscillators and filtered
-// noise shaped by envelopes. The output is the same on every run: the noise
-// comes from a fixed-seed generator and the Ogg stream has a fixed serial.
+// PROJECT_FOLDER/streams/*.ogg (Vorbis, stereo, short loops that join
+// without a click): oscillators and filtered noise shaped by envelopes.
+// The output is the same on every run: the noise comes from a fixed-seed
+// generator and the Ogg stream has a fixed serial.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -135,12 +136,162 @@ std::vector<float> pickup()
     });
 }
 
-std::vector<float> select_blip()
+std::vector<float> menu_move()
 {
     double phase = 0.0;
     return render(0.09, [&](double t) {
         phase += glide(660.0, 990.0, t, 0.05) / RATE;
         return std::sin(2.0 * PI * phase) * envelope(t, 0.002, 35.0);
+    });
+}
+
+std::vector<float> menu_select()
+{
+    double phase = 0.0;
+    return render(0.2, [&](double t) {
+        double f = t < 0.07 ? 880.0 : 1320.0;
+        phase += f / RATE;
+        double local = t < 0.07 ? t : t - 0.07;
+        return (0.6 * std::sin(2.0 * PI * phase) + 0.3 * square(phase, 0.5)) * envelope(local, 0.002, t < 0.07 ? 20.0 : 14.0);
+    });
+}
+
+std::vector<float> enemy_shot()
+{
+    double phase = 0.0;
+    return render(0.14, [&](double t) {
+        phase += glide(700.0, 240.0, t, 0.14) / RATE;
+        return (0.6 * square(phase, 0.5) + 0.4 * triangle(phase)) * envelope(t, 0.004, 18.0);
+    });
+}
+
+std::vector<float> big_explosion()
+{
+    double phase = 0.0;
+    noise_source noise;
+    low_pass filter, body, crackle_filter;
+    return render(1.9, [&](double t) {
+        phase += glide(64.0, 24.0, t, 1.9) / RATE;
+        double blast = filter.run(noise.next(), glide(2600.0, 80.0, t, 1.6));
+        double rumble = body.run(noise.next(), 90.0) * 4.0;
+        // Secondary bursts a few tenths of a second apart.
+        double burst = std::fmod(t, 0.23) < 0.03 && t > 0.2 && t < 1.2 ? 1.0 : 0.0;
+        double crackle = crackle_filter.run(noise.next(), 1800.0) * burst * 0.8;
+        return (blast + 0.6 * rumble + 0.5 * std::sin(2.0 * PI * phase) + crackle) * envelope(t, 0.006, 2.2);
+    });
+}
+
+std::vector<float> arpeggio(const int *notes, int count, double step, double tail, double duty)
+{
+    double phase = 0.0;
+    return render(step * (count - 1) + tail, [&](double t) {
+        int n = std::min((int)(t / step), count - 1);
+        double local = t - n * step;
+        phase += note_frequency(notes[n]) * (1.0 + 0.005 * std::sin(2.0 * PI * 6.0 * t)) / RATE;
+        double decay = n == count - 1 ? 4.0 / tail : 10.0;
+        return (0.6 * triangle(phase) + 0.3 * square(phase, duty)) * envelope(local, 0.003, decay);
+    });
+}
+
+std::vector<float> power_up()
+{
+    const int notes[] = {72, 76, 79, 84, 88}; // C5 E5 G5 C6 E6
+    return arpeggio(notes, 5, 0.055, 0.25, 0.25);
+}
+
+std::vector<float> extra_life()
+{
+    const int notes[] = {79, 84, 88, 91, 96}; // G5 C6 E6 G6 C7
+    return arpeggio(notes, 5, 0.09, 0.6, 0.5);
+}
+
+std::vector<float> level_clear()
+{
+    const int notes[] = {72, 76, 79, 84, 79, 84}; // C5 E5 G5 C6 G5 C6
+    return arpeggio(notes, 6, 0.14, 0.8, 0.5);
+}
+
+std::vector<float> game_over()
+{
+    const int notes[] = {69, 65, 62, 57}; // A4 F4 D4 A3
+    return arpeggio(notes, 4, 0.32, 0.9, 0.5);
+}
+
+std::vector<float> smart_bomb()
+{
+    double phase = 0.0;
+    noise_source noise;
+    low_pass filter, body;
+    return render(1.6, [&](double t) {
+        // A swell that sucks in, then a long boom.
+        double swell = t < 0.18 ? t / 0.18 : 1.0;
+        double cutoff = t < 0.18 ? glide(300.0, 4000.0, t, 0.18) : glide(4000.0, 90.0, t - 0.18, 1.3);
+        phase += glide(420.0, 35.0, t, 1.4) / RATE;
+        double n = filter.run(noise.next(), cutoff) + 0.5 * body.run(noise.next(), 70.0) * 3.0;
+        double level = t < 0.18 ? swell * swell : envelope(t - 0.18, 0.001, 2.0);
+        return (n + 0.7 * std::sin(2.0 * PI * phase)) * level;
+    });
+}
+
+std::vector<float> respawn()
+{
+    double phase = 0.0, sparkle = 0.0;
+    return render(0.8, [&](double t) {
+        phase += glide(200.0, 1250.0, t, 0.6) / RATE;
+        sparkle += (2000.0 + 800.0 * std::sin(2.0 * PI * 9.0 * t)) / RATE;
+        double tremolo = 0.7 + 0.3 * std::sin(2.0 * PI * 14.0 * t);
+        double fade = t < 0.6 ? std::min(t / 0.05, 1.0) : std::exp(-(t - 0.6) * 12.0);
+        return (0.6 * std::sin(2.0 * PI * phase) * tremolo + 0.15 * triangle(sparkle) * (t > 0.3)) * fade;
+    });
+}
+
+std::vector<float> laser()
+{
+    double phase = 0.0, wobble = 0.0;
+    noise_source noise;
+    low_pass filter;
+    return render(0.9, [&](double t) {
+        wobble += 31.0 / RATE;
+        phase += (170.0 + 40.0 * std::sin(2.0 * PI * wobble)) / RATE;
+        double hiss = noise.next() - filter.run(noise.next(), 3000.0);
+        double level = std::min(t / 0.04, 1.0) * (t > 0.75 ? (0.9 - t) / 0.15 : 1.0);
+        return (0.6 * saw(phase) + 0.3 * square(phase * 2.01, 0.3) + 0.25 * hiss) * level;
+    });
+}
+
+std::vector<float> missile()
+{
+    double phase = 0.0;
+    noise_source noise;
+    low_pass filter;
+    return render(0.5, [&](double t) {
+        phase += glide(150.0, 620.0, t, 0.45) / RATE;
+        double roar = filter.run(noise.next(), glide(800.0, 2500.0, t, 0.45));
+        return (0.8 * roar + 0.35 * square(phase, 0.4)) * envelope(t, 0.01, 5.0);
+    });
+}
+
+std::vector<float> block_break()
+{
+    noise_source noise;
+    low_pass filter;
+    const double partials[] = {523.0, 1382.0, 2210.0, 3170.0};
+    return render(0.4, [&](double t) {
+        double clank = 0.0;
+        for (int k = 0; k < 4; k++) clank += std::sin(2.0 * PI * partials[k] * t) * std::exp(-t * (14.0 + k * 6.0));
+        double crunch = filter.run(noise.next(), glide(5000.0, 600.0, t, 0.3)) * envelope(t, 0.001, 16.0);
+        return 0.35 * clank + 0.9 * crunch;
+    });
+}
+
+std::vector<float> alarm()
+{
+    double phase = 0.0;
+    return render(1.0, [&](double t) {
+        double f = std::fmod(t, 0.5) < 0.25 ? 660.0 : 880.0;
+        phase += f / RATE;
+        double gate = std::min(std::fmod(t, 0.25) / 0.01, 1.0) * std::min((0.25 - std::fmod(t, 0.25)) / 0.01, 1.0);
+        return (0.5 * square(phase, 0.5) + 0.4 * triangle(phase)) * gate * (t > 0.9 ? (1.0 - t) / 0.1 : 1.0);
     });
 }
 
@@ -261,6 +412,75 @@ void level_music(std::vector<float> &left, std::vector<float> &right)
     right = std::move(out.right);
 }
 
+// A metallic clank for the Foundry: inharmonic partials that die fast.
+std::vector<float> clank()
+{
+    const double partials[] = {310.0, 817.0, 1293.0, 2141.0};
+    return render(0.22, [&](double t) {
+        double sum = 0.0;
+        for (int k = 0; k < 4; k++) sum += std::sin(2.0 * PI * partials[k] * t) * std::exp(-t * (18.0 + 9.0 * k));
+        return sum * 0.5;
+    });
+}
+
+// The Foundry: D minor, heavier and mechanical, with a sixteenth-note bass
+// ostinato and clanks on the off-beats.
+void foundry_music(std::vector<float> &left, std::vector<float> &right)
+{
+    const int roots[4] = {38, 34, 36, 33};                                      // D Bb C A
+    const int triads[4][3] = {{62, 65, 69}, {58, 62, 65}, {60, 64, 67}, {57, 61, 64}}; // Dm Bb C A
+    const double step = 60.0 / 136.0 / 4.0;
+    const int steps = 4 * 16 * 2;
+    loop_buffer out((size_t)std::llround(steps * step * RATE));
+    std::vector<float> k = kick(), s = snare(), h = hat(), c = clank();
+    for (int i = 0; i < steps; i++) {
+        size_t at = (size_t)std::llround(i * step * RATE);
+        int bar = (i / 16) % 4, beat = i % 16;
+        if (beat % 4 == 0 || beat == 10) out.add(at, k, 0.95, 0.0);
+        if (beat == 4 || beat == 12) out.add(at, s, 0.4, -0.1);
+        if (beat % 4 == 2) out.add(at, c, 0.3, beat == 6 ? 0.5 : -0.5);
+        out.add(at, h, beat % 2 ? 0.16 : 0.08, 0.35);
+        // Root, root, fifth, octave: the machine's rhythm.
+        const int ostinato[4] = {0, 0, 7, 12};
+        out.add(at, bass_note(roots[bar] + ostinato[beat % 4], step), 0.33, -0.05);
+        if (i >= 64 && beat % 4 == 3) {
+            const int pattern[4] = {2, 1, 0, 1};
+            out.add(at, lead_note(triads[bar][pattern[(beat / 4) % 4]] + 12, step * 2, 0.125), 0.1, -0.4);
+        }
+    }
+    left = std::move(out.left);
+    right = std::move(out.right);
+}
+
+// The boss: fast and tense, E minor against F, stabs on the chords.
+void boss_music(std::vector<float> &left, std::vector<float> &right)
+{
+    const int roots[4] = {40, 41, 40, 47};                                    // E F E B
+    const int triads[4][3] = {{64, 67, 71}, {65, 69, 72}, {64, 67, 71}, {63, 66, 71}}; // Em F Em B
+    const double step = 60.0 / 150.0 / 4.0;
+    const int steps = 4 * 16 * 2;
+    loop_buffer out((size_t)std::llround(steps * step * RATE));
+    std::vector<float> k = kick(), s = snare(), h = hat();
+    for (int i = 0; i < steps; i++) {
+        size_t at = (size_t)std::llround(i * step * RATE);
+        int bar = (i / 16) % 4, beat = i % 16;
+        if (beat % 4 == 0) out.add(at, k, 0.95, 0.0);
+        bool fill = i >= steps - 4; // a snare roll into the loop's start
+        if (beat == 4 || beat == 12 || fill) out.add(at, s, fill ? 0.3 : 0.5, 0.1);
+        out.add(at, h, 0.14, 0.4);
+        out.add(at, bass_note(roots[bar] + (beat % 2 ? 12 : 0), step), 0.32, -0.1);
+        if (beat == 0 || beat == 3 || beat == 6 || beat == 10) {
+            for (int n = 0; n < 3; n++) out.add(at, lead_note(triads[bar][n], step * 1.5, 0.5), 0.06, n - 1.0);
+        }
+        if (i >= 64 && beat % 2 == 0) {
+            const int pattern[8] = {2, 1, 0, 1, 2, 0, 1, 0};
+            out.add(at, lead_note(triads[bar][pattern[beat / 2]] + 12, step * 2, 0.25), 0.1, -0.3);
+        }
+    }
+    left = std::move(out.left);
+    right = std::move(out.right);
+}
+
 void title_music(std::vector<float> &left, std::vector<float> &right)
 {
     const double bar = 60.0 / 92.0 * 4.0; // four beats at 92 beats a minute
@@ -310,6 +530,14 @@ void put32(std::vector<unsigned char> &out, uint32_t v)
 
 bool write_wav(const fs::path &path, std::vector<float> samples)
 {
+    // Pulse waves of uneven duty carry a DC offset; a gentle high-pass takes
+    // it out so an effect neither starts nor stops with a click.
+    float previous_in = 0.0f, previous_out = 0.0f;
+    for (float &s : samples) {
+        float out = s - previous_in + 0.995f * previous_out;
+        previous_in = s;
+        s = previous_out = out;
+    }
     normalise(samples, 0.85f);
     std::vector<unsigned char> out;
     uint32_t data_size = (uint32_t)samples.size() * 2;
@@ -411,7 +639,24 @@ int main(int argc, char **argv)
     struct effect {
         const char *name;
         std::vector<float> (*make)();
-    } effects[] = {{"shot", shot}, {"hit", hit}, {"explosion", explosion}, {"pickup", pickup}, {"select", select_blip}};
+    } effects[] = {{"shot", shot},
+                   {"enemy_shot", enemy_shot},
+                   {"hit", hit},
+                   {"explosion", explosion},
+                   {"big_explosion", big_explosion},
+                   {"pickup", pickup},
+                   {"power_up", power_up},
+                   {"extra_life", extra_life},
+                   {"smart_bomb", smart_bomb},
+                   {"respawn", respawn},
+                   {"menu_move", menu_move},
+                   {"menu_select", menu_select},
+                   {"laser", laser},
+                   {"missile", missile},
+                   {"block_break", block_break},
+                   {"alarm", alarm},
+                   {"level_clear", level_clear},
+                   {"game_over", game_over}};
     bool ok = true;
     for (const effect &e : effects) {
         if (!write_wav(project / "sound_fx" / (std::string(e.name) + ".wav"), e.make())) {
@@ -422,7 +667,10 @@ int main(int argc, char **argv)
     struct music {
         const char *name;
         void (*make)(std::vector<float> &, std::vector<float> &);
-    } streams[] = {{"title", title_music}, {"level1", level_music}};
+    } streams[] = {{"title_music", title_music},
+                   {"level1_music", level_music},
+                   {"level2_music", foundry_music},
+                   {"boss_music", boss_music}};
     for (const music &m : streams) {
         std::vector<float> left, right;
         m.make(left, right);

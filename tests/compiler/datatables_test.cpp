@@ -213,8 +213,11 @@ TEST_F(datatables, AnUnrecognisedSingleListWordTakesTheBlankValue)
 TEST(DatatablesRebuild, TheSampleLanguageWritesTablesWhoseLabelWordsIndexTheirRows)
 {
     scratch_folder folder;
-    std::filesystem::copy(std::string(KESTRAN_SOURCE_DIR) + "/game", folder.path(),
-                          std::filesystem::copy_options::recursive);
+    copy_sample_game(folder.path());
+    // Only this test's tables (and no script reading the game's own).
+    std::filesystem::remove_all(folder.path() + "/kestran/datatables");
+    std::filesystem::remove_all(folder.path() + "/kestran/scripts");
+    folder.write("kestran/scripts/startup.txt", "LOOP_START\nEND_FRAME\n");
     folder.write("kestran/DATATABLES/attack.txt", "#SIZE 2\n.SWOOP\n#DATA 1, 2\n#DATA 3\n.HOVER\n#DATA 5, 6\n");
     folder.write("kestran/DATATABLES/bonus.txt", "#SIZE 1\n.FIRST_BONUS\n#DATA 100\n");
     run_result result = run_kestran({"-headless", "-rebuildscripts", "kestran"}, folder.path());

@@ -39,13 +39,17 @@ int line_with_opcode(int opcode)
 TEST(RebuildScripts, TheSampleGameCompiles)
 {
     scratch_folder folder;
-    std::filesystem::copy(std::string(KESTRAN_SOURCE_DIR) + "/game", folder.path(),
-                          std::filesystem::copy_options::recursive);
+    copy_sample_game(folder.path());
     run_result result = rebuild(folder);
     ASSERT_EQ(result.exit_code, 0) << result.output;
     EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
     ASSERT_EQ(SCRIPTING_load_script("scriptfile.tsl"), 0);
-    EXPECT_EQ(script_count, 9);
+    int script_files = 0;
+    for (const auto &file : std::filesystem::directory_iterator(folder.path() + "/kestran/scripts")) {
+        if (file.path().extension() == ".txt") script_files++;
+    }
+    EXPECT_GE(script_files, 20);
+    EXPECT_EQ(script_count, script_files);
     EXPECT_GE(line_with_opcode(op::LOOP_START), 0);
     EXPECT_GE(line_with_opcode(op::EXIT_GAME), 0); // SHUTDOWN ends the game when the window closes
     // The title screen: a window, a starfield background and animated sprites.
@@ -144,8 +148,7 @@ TEST(RebuildScripts, ACompiledStartupScriptRunsAndLeavesItsValues)
 TEST(RebuildScripts, TheSampleGameSpawnsFromATemplateWhoseLinksNameNoEntity)
 {
     scratch_folder folder;
-    std::filesystem::copy(std::string(KESTRAN_SOURCE_DIR) + "/game", folder.path(),
-                          std::filesystem::copy_options::recursive);
+    copy_sample_game(folder.path());
     ASSERT_EQ(rebuild(folder).exit_code, 0);
     GPL_load_global_parameter_list();
     ASSERT_EQ(SCRIPTING_load_script("scriptfile.tsl"), 0);

@@ -169,8 +169,12 @@ TEST_F(textfiles, OverlongSourceLinesAreLeftOutAndTheNextLinesStay)
 TEST(TextFilesRebuild, RebuildingScriptsWritesCompiledTextThatMatchesTheTextWords)
 {
     scratch_folder folder;
-    std::filesystem::copy(std::string(KESTRAN_SOURCE_DIR) + "/game", folder.path(),
-                          std::filesystem::copy_options::recursive);
+    copy_sample_game(folder.path());
+    // Only this test's text (and no script naming the game's own lines).
+    std::filesystem::remove_all(folder.path() + "/kestran/textfiles");
+    std::filesystem::remove_all(folder.path() + "/kestran/scripts");
+    std::filesystem::remove_all(folder.path() + "/kestran/datatables");
+    folder.write("kestran/scripts/startup.txt", "LOOP_START\nEND_FRAME\n");
     std::string long_text = "A line of six hundred characters:" + std::string(567, '*');
     folder.write("kestran/TEXTFILES/menu.txt", "START Start the game\nLONG_ONE " + long_text + "\nQUIT Quit\n");
     folder.write("kestran/TEXTFILES/credits.txt", "// who made it\nMADE_BY Made by us\n");

@@ -51,12 +51,18 @@ int differing_per_mille(const std::string &a, const std::string &b, int threshol
     return result;
 }
 
-// The fixture with the generated images and the language file, compiled.
+// The fixture with the language file and the generated images it was drawn
+// with (the background, font and ship sheet, at places 0, 1 and 2 of its
+// sprite list), compiled.
 void prepare_fixture(const scratch_folder &folder, const std::string &fixture = "render_golden")
 {
     copy_fixture(fixture, folder.path());
-    fs::copy(KESTRAN_GENERATED_ASSETS, folder.path() + "/kestran",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string generated = std::string(KESTRAN_GENERATED_GAME) + "/kestran/";
+    fs::create_directories(folder.path() + "/kestran/sprites");
+    for (const char *file : {"icon.png", "sprites/background[set][320][240][0][0].png",
+                             "sprites/font[set][6][8][0][0].png", "sprites/ships[set][16][16][8][8].png"}) {
+        fs::copy_file(generated + file, folder.path() + "/kestran/" + file, fs::copy_options::overwrite_existing);
+    }
     fs::copy_file(std::string(KESTRAN_SOURCE_DIR) + "/game/SCRIPTLANGUAGE.TXT", folder.path() + "/SCRIPTLANGUAGE.TXT");
     run_result built = run_kestran({"-headless", "-rebuildscripts", "kestran"}, folder.path());
     ASSERT_EQ(built.exit_code, 0) << built.output;

@@ -264,9 +264,12 @@ TEST(ScriptDecode, ProjectsRunAlikeDecodedAndThroughTheGeneralPaths)
     };
     for (const auto &project : projects) {
         scratch_folder folder;
-        std::filesystem::copy(project.folder, folder.path(), std::filesystem::copy_options::recursive);
+        if (project.folder == source + "/game") copy_sample_game(folder.path());
+        else std::filesystem::copy(project.folder, folder.path(), std::filesystem::copy_options::recursive);
         folder.write("SCRIPTLANGUAGE.TXT", read_file(source + "/game/SCRIPTLANGUAGE.TXT"));
         if (!project.scripts_from.empty()) {
+            // Only the benchmark's scripts (the game's tables name its own).
+            std::filesystem::remove_all(folder.path() + "/kestran/datatables");
             std::filesystem::remove_all(folder.path() + "/kestran/scripts");
             std::filesystem::copy(project.scripts_from, folder.path() + "/kestran/scripts",
                                   std::filesystem::copy_options::recursive);

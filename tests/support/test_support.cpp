@@ -130,3 +130,11 @@ int take_running_entity()
     entity[e][ev::alive] = ALIVE_RUNNING;
     return e;
 }
+
+void copy_sample_game(const std::string &destination)
+{
+    std::filesystem::copy(std::string(KESTRAN_SOURCE_DIR) + "/game", destination,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(KESTRAN_GENERATED_GAME, destination,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}

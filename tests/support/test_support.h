@@ -36,6 +36,9 @@ std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &contents);
 // Copies a fixture folder from tests/fixtures into a destination folder.
 void copy_fixture(const std::string &fixture, const std::string &destination);
+// Copies the sample game (game/) with the images and sounds the build
+// generates for it into a destination folder, as `make game` does.
+void copy_sample_game(const std::string &destination);
 
 // Word lists written in the engine's list file format into a folder
 // ("global_parameter_list.txt" and "gpl_list_size.txt").

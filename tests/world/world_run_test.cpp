@@ -117,11 +117,17 @@ TEST(WorldRun, ARebuildThatCannotReadAMapKeepsTheOldDatFile)
 TEST(WorldRun, TheFoundryDroneBouncesThroughTheSampleLevel)
 {
     scratch_folder folder;
-    std::filesystem::copy(std::string(KESTRAN_SOURCE_DIR) + "/game", folder.path(),
-                          std::filesystem::copy_options::recursive);
-    // The level runs for 300 ticks, then the entities are dumped.
+    copy_sample_game(folder.path());
+    // The map becomes the world, the screen stays at the bottom of the map
+    // (where the level starts), and a drone flies there for 300 ticks; then
+    // the entities are dumped.
     folder.write("kestran/scripts/startup.txt", "#DEFINE TICKS VAR_150\n"
-                                                "    SPAWN FOUNDRY_LEVEL\n"
+                                                "    SET_TEMPLATE_FROM_PREFAB DEFAULTS\n"
+                                                "    SET_COLLISION_MAP FOUNDRY\n"
+                                                "    SET_BLOCK_COLLISION 16\n"
+                                                "    GENERATE_COLLISION_MAPS\n"
+                                                "    SET_FLAG VIEW_TOP FOUNDRY_START_VIEW\n"
+                                                "    SPAWN FOUNDRY_DRONE 160 740 AFTER_SELF\n"
                                                 "LOOP_START\n"
                                                 "    LET TICKS = TICKS + 1\n"
                                                 "    IF TICKS >= 300 THEN\n"
@@ -134,15 +140,15 @@ TEST(WorldRun, TheFoundryDroneBouncesThroughTheSampleLevel)
     std::string from_text = folder.read("kestran/entity_dump.txt");
     std::map<std::string, int> drone = dumped_entity(from_text, "FOUNDRY_DRONE");
     ASSERT_FALSE(drone.empty()) << from_text;
-    // It stays inside the corridor (open columns 2..17, rows 1..58 of 16 pixels), keeps its speed
-    // (a bounce of -100% turns it round) and has hit the walls several times.
+    // It stays inside the corridor (open columns 2..17, rows 1..58 of 16 pixels),
+    // keeps its speed (a bounce of -100% turns it round) and has hit the walls several times.
     EXPECT_GE(drone["X"], 32 + 4);
     EXPECT_LE(drone["X"], 287 - 4);
     EXPECT_GE(drone["Y"], 16 + 4);
     EXPECT_LE(drone["Y"], 943 - 4);
-    EXPECT_EQ(abs(drone["VELOCITY_X"]), 3);
-    EXPECT_EQ(abs(drone["VELOCITY_Y"]), 5);
-    EXPECT_GE(drone["VAR_150"], 3);
+    EXPECT_EQ(abs(drone["VELOCITY_X"]), 2);
+    EXPECT_EQ(abs(drone["VELOCITY_Y"]), 1);
+    EXPECT_GE(drone["VAR_153"], 3);
     EXPECT_TRUE(drone["TILE_HIT_AXIS"] == 0 || drone["TILE_HIT_AXIS"] == 1);
 
     // From the ".dat" files the level plays out the same.
