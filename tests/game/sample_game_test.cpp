@@ -467,3 +467,45 @@ TEST(SampleGame, TheOptionsScreenWritesTheVolumesAndBindingsToConfig)
     EXPECT_NE(config.find("#PLAYER_INPUT 2 FIRE = (JOYPAD)(0)(0)\n"), std::string::npos) << config;
     EXPECT_NE(config.find("#PLAYER_INPUT 3 LEFT = (JOYPAD)(0)(13)\n"), std::string::npos) << config;
 }
+
+// The boss (moved to the start of the Outer Belt here): a core with two
+// pods and a cannon as child parts that keep their places beside and under
+// it, each with its own hit points; its attacks take turns.
+TEST(SampleGame, TheBossIsACoreWithChildPartsThatTakeTurnsToAttack)
+{
+    scratch_folder folder;
+    prepare_sample_game(folder);
+    std::string waves = folder.read("kestran/datatables/level1_waves.txt");
+    const std::string first = ".OUTER_BELT_WAVES\n";
+    size_t at = waves.find(first);
+    ASSERT_NE(at, std::string::npos);
+    waves.insert(at + first.size(), "#DATA 10, SCRIPTS:BOSS_CORE, 1, 1, 160, 0, 1, 0, -1\n");
+    folder.write("kestran/datatables/level1_waves.txt", waves);
+    ASSERT_EQ(run_kestran({"-headless", "-rebuildscripts", "kestran"}, folder.path()).exit_code, 0);
+    // Into the second attack (missiles): the boss comes down for 112
+    // ticks, then attacks for 300 ticks each.
+    const int last = 20 + 10 + 112 + 300 + 60;
+    std::string demo = record_scripted_demo("boss", last, [&](int tick) {
+        unsigned held = tick >= 20 && tick <= 22 ? (unsigned)BUTTON_FIRE : 0u;
+        if (tick == last) held |= BUTTON_DUMP_STATE;
+        return held;
+    });
+    std::string dump = play(folder, demo, last + 1);
+    std::map<std::string, int> core = dumped_entity(dump, "BOSS_CORE");
+    ASSERT_FALSE(core.empty()) << dump;
+    EXPECT_EQ(core["Y"], 72) << "BOSS_STATION_Y";
+    EXPECT_EQ(core["VAR_160"], 1) << "BOSS_ATTACK_MISSILES";
+    EXPECT_EQ(core["COLLISION_MEMBERSHIP"], 0) << "armoured while its pods are there";
+    EXPECT_EQ(dumped_count(dump, "BOSS_POD"), 2);
+    EXPECT_EQ(dumped_count(dump, "BOSS_CANNON"), 1);
+    std::map<std::string, int> pod = dumped_entity(dump, "BOSS_POD");
+    std::map<std::string, int> cannon = dumped_entity(dump, "BOSS_CANNON");
+    for (auto *part : {&pod, &cannon}) {
+        EXPECT_EQ((*part)["PARENT"], core["ID"]);
+        EXPECT_GT((*part)["VAR_150"], 0) << "hit points of its own";
+    }
+    EXPECT_EQ(abs(pod["X"] - core["X"]), 56) << "BOSS_POD_OFFSET_X";
+    EXPECT_EQ(cannon["X"], core["X"]);
+    EXPECT_EQ(cannon["Y"], core["Y"] + 16) << "BOSS_CANNON_OFFSET_Y";
+    EXPECT_GE(dumped_count(dump, "ENEMY_SHOT"), 1) << "the pods' missiles";
+}
