@@ -163,3 +163,20 @@ TEST_F(back_end, WindowSpriteTurnsCounterClockwiseForPositiveAngles)
     EXPECT_NEAR(b - t + 1, 16, 1);
     EXPECT_NEAR(b, 30, 2);
 }
+
+TEST_F(back_end, ACopiedSpriteDrawnAfterATurnedOneLiesOnTopOfIt)
+{
+    // A turned sprite may wait in the geometry batch; a plain copy drawn
+    // after it over the same pixels must still end up in front.
+    const uint32_t red = texture_of(255, 0, 0), green = texture_of(0, 255, 0);
+    for (int i = 0; i < 2; i++) { // the first geometry call shows that SDL draws geometry; the second waits
+        PLATFORM_RENDERER_draw_sdl_window_sprite(red, 255, 255, 255, 255, 32, 24, -10, 10, 10, -10, 0, 0, 1, 1, 0, 48,
+                                                 1, 1, 1, 1, 45, false, false);
+    }
+    PLATFORM_RENDERER_draw_textured_quad(green, 255, 255, 255, 32, 24, 48, -4, 4, 4, -4, 0, 0, 1, 1);
+    render_pixels p = read_render_pixels();
+    ASSERT_GT(p.width, 0);
+    EXPECT_EQ(p.at(32, 24)[0], 0);
+    EXPECT_EQ(p.at(32, 24)[1], 255);
+    EXPECT_EQ(p.at(32, 18)[0], 255); // the turned sprite shows around the copy
+}
