@@ -48,20 +48,6 @@ std::string record_scripted_demo(const std::string &name, int ticks, const std::
     return saved ? "demos/" + name + "_0000.dem" : "";
 }
 
-std::map<std::string, int> dumped_entity(const std::string &dump, const std::string &script)
-{
-    std::map<std::string, int> values;
-    size_t at = dump.find(" = " + script + "\n");
-    if (at == std::string::npos) return values;
-    std::istringstream lines(dump.substr(at + script.size() + 4));
-    std::string line;
-    while (std::getline(lines, line) && !line.empty() && line[0] == '\t') {
-        size_t equals = line.find(" = ");
-        if (equals != std::string::npos) values[line.substr(1, equals - 1)] = atoi(line.c_str() + equals + 3);
-    }
-    return values;
-}
-
 int dumped_flag(const std::string &dump, const std::string &flag)
 {
     size_t flags = dump.find("Flag List:");

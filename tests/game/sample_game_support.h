@@ -34,10 +34,7 @@ void prepare_sample_game(const scratch_folder &folder);
 // demos/<name>_0000.dem in the current folder; the path, or "" on failure.
 std::string record_scripted_demo(const std::string &name, int ticks, const std::function<unsigned(int)> &held);
 
-// The values of the first dumped entity running the script, by variable
-// name (empty when there is none), and the value of a flag (INT32_MIN when
-// the dump has none).
-std::map<std::string, int> dumped_entity(const std::string &dump, const std::string &script);
+// The value of a flag in an entity dump (INT32_MIN when the dump has none).
 int dumped_flag(const std::string &dump, const std::string &flag);
 // How many dumped entities run the script.
 int dumped_count(const std::string &dump, const std::string &script);

@@ -138,3 +138,17 @@ void copy_sample_game(const std::string &destination)
     std::filesystem::copy(KESTRAN_GENERATED_GAME, destination,
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
+
+std::map<std::string, int> dumped_entity(const std::string &dump, const std::string &script)
+{
+    std::map<std::string, int> values;
+    size_t at = dump.find(" = " + script + "\n");
+    if (at == std::string::npos) return values;
+    std::istringstream lines(dump.substr(at + script.size() + 4));
+    std::string line;
+    while (std::getline(lines, line) && !line.empty() && line[0] == '\t') {
+        size_t equals = line.find(" = ");
+        if (equals != std::string::npos) values[line.substr(1, equals - 1)] = atoi(line.c_str() + equals + 3);
+    }
+    return values;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers for the test suite: scratch folders and running the real
 // binary headless.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,3 +55,7 @@ word_list_spec numbered_variable_list();
 // Takes a free entity slot, puts it at the tail of the processing list and
 // marks it running; returns its index.
 int take_running_entity();
+
+// The variables of the first entity of an entity dump that runs that script,
+// by name (empty when none does).
+std::map<std::string, int> dumped_entity(const std::string &dump, const std::string &script);

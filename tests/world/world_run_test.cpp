@@ -28,21 +28,6 @@ void rebuild_all(const scratch_folder &folder)
     expect_exit_0(run_kestran({"-headless", "-rebuildtilemaps", "kestran"}, folder.path()), "tilemaps");
 }
 
-// The variables of the first dumped entity running that script.
-std::map<std::string, int> dumped_entity(const std::string &dump, const std::string &script)
-{
-    std::map<std::string, int> values;
-    size_t at = dump.find(" = " + script + "\n");
-    if (at == std::string::npos) return values;
-    std::istringstream lines(dump.substr(at + script.size() + 4));
-    std::string line;
-    while (std::getline(lines, line) && !line.empty() && line[0] == '\t') {
-        size_t equals = line.find(" = ");
-        if (equals != std::string::npos) values[line.substr(1, equals - 1)] = atoi(line.c_str() + equals + 3);
-    }
-    return values;
-}
-
 std::string maps_as_text(const scratch_folder &folder)
 {
     std::string all;
