@@ -184,7 +184,12 @@ struct temp_tokenised_line {
 };
 
 // The word an argument was written as, or "" for a jump the compiler added.
-std::string_view PARSER_argument_text(const temp_tokenised_line &line, const temp_script_data &argument);
+inline std::string_view PARSER_argument_text(const temp_tokenised_line &line, const temp_script_data &argument)
+{
+    if (line.text_line < 0 || line.text_line >= (int)parser_script.size() || argument.text_word < 0) return "";
+    const auto &words = parser_script[(size_t)line.text_line].words;
+    return argument.text_word < (int)words.size() ? std::string_view(words[(size_t)argument.text_word].text) : "";
+}
 
 extern std::pmr::vector<temp_tokenised_line> temp_tokenised_script;
 

@@ -634,9 +634,15 @@ void encode_word(const script_word &word, int symbol, int list, int alternate, i
         return;
     }
     word_test test;
-    if (!holds(word.text, '.') && symbol >= 0) {
+    // One pass over the word for the characters that change how it is read.
+    bool dot = false, sign = false;
+    for (char c : word.text) {
+        dot |= c == '.';
+        sign |= c == '-' || c == '!';
+    }
+    if (!dot && symbol >= 0) {
         // The match looked the word up already.
-        stripped_word(word.text, list, test.negated, test.inverted);
+        if (sign) stripped_word(word.text, list, test.negated, test.inverted);
         test.index = memo.index_in(symbol, word.text, list);
     } else {
         test_word(word.text, list, test);
@@ -805,12 +811,6 @@ void jump_pass(bool report)
 }
 } // namespace
 
-std::string_view PARSER_argument_text(const temp_tokenised_line &line, const temp_script_data &argument)
-{
-    if (line.text_line < 0 || line.text_line >= (int)parser_script.size() || argument.text_word < 0) return "";
-    const auto &words = parser_script[(size_t)line.text_line].words;
-    return argument.text_word < (int)words.size() ? std::string_view(words[(size_t)argument.text_word].text) : "";
-}
 
 // ------------------------------------------------------------------ reading
 
@@ -826,6 +826,9 @@ bool PARSER_read_script_text(const std::string &text, bool directives_on, bool p
         if (punctuation_on && (c == ',' || c == '(' || c == ')')) c = ' ';
         mapped[b] = c;
     }
+    // Bytes the copying loop hands to the careful one: comment starts and control bytes.
+    static bool careful[256];
+    for (int b = 0; b < 256; b++) careful[b] = b == '/' || is_control_byte(mapped[b]);
     bool in_comment = false;
     int comment_opened = 0;
     int line_number = 0;
@@ -844,6 +847,11 @@ bool PARSER_read_script_text(const std::string &text, bool directives_on, bool p
         // follow on the same line or on a later one.
         size_t i = start;
         while (i < end) {
+            // Most bytes are copied as they map, a byte at a time in a tight loop.
+            if (!in_comment) {
+                while (i < end && !careful[(unsigned char)data[i]]) *out++ = mapped[(unsigned char)data[i++]];
+                if (i == end) break;
+            }
             if (in_comment) {
                 size_t close = std::string::npos;
                 for (size_t j = i; j + 1 < end; j++) {

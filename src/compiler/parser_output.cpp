@@ -58,51 +58,61 @@ text_buffer listing_buffer{nullptr, 0, 0, LISTING_FLUSH_SIZE + (64u << 10)};
 std::vector<std::string> listed_scripts; // file names of the scripts in the buffer
 bool listing_failed = false;
 
-// Writes a decimal number at p, two digits at a time; returns the end.
-char *put_int(char *p, int32_t value)
+const char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                          "8081828384858687888990919293949596979899";
+
+// How many decimal digits a magnitude has.
+inline int digit_count(uint32_t magnitude)
 {
-    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                "8081828384858687888990919293949596979899";
+    int count = 1;
+    while (magnitude >= 100) magnitude /= 100, count += 2;
+    return count + (magnitude >= 10);
+}
+
+// Writes the digits of a magnitude that end at end, two at a time, backwards.
+inline void put_digits_backwards(char *end, uint32_t magnitude)
+{
+    while (magnitude >= 100) {
+        uint32_t pair = magnitude % 100;
+        magnitude /= 100;
+        end -= 2;
+        end[0] = digit_pairs[2 * pair];
+        end[1] = digit_pairs[2 * pair + 1];
+    }
+    if (magnitude >= 10) {
+        end[-2] = digit_pairs[2 * magnitude];
+        end[-1] = digit_pairs[2 * magnitude + 1];
+    } else {
+        end[-1] = (char)('0' + magnitude);
+    }
+}
+
+// Writes a decimal number at p, straight into place; returns the end.
+inline char *put_int(char *p, int32_t value)
+{
     uint32_t magnitude = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;
     if (value < 0) *p++ = '-';
     // Most numbers of a listing are flags, kinds and small values.
     if (magnitude < 10) {
-        *p++ = (char)('0' + magnitude);
-        return p;
+        *p = (char)('0' + magnitude);
+        return p + 1;
     }
-    if (magnitude < 100) {
-        p[0] = pairs[2 * magnitude];
-        p[1] = pairs[2 * magnitude + 1];
-        return p + 2;
-    }
-    char digits[10];
-    char *q = digits + 10;
-    while (magnitude >= 100) {
-        uint32_t pair = magnitude % 100;
-        magnitude /= 100;
-        q -= 2;
-        memcpy(q, pairs + 2 * pair, 2);
-    }
-    if (magnitude >= 10) {
-        q -= 2;
-        memcpy(q, pairs + 2 * magnitude, 2);
-    } else {
-        *--q = (char)('0' + magnitude);
-    }
-    size_t length = (size_t)(digits + 10 - q);
-    memcpy(p, q, length);
-    return p + length;
+    char *end = p + digit_count(magnitude);
+    put_digits_backwards(end, magnitude);
+    return end;
 }
 
 // "%*d": right-aligned in width characters.
-char *put_int_padded(char *p, int32_t value, int width)
+inline char *put_int_padded(char *p, int32_t value, int width)
 {
-    char digits[16];
-    int length = (int)(put_int(digits, value) - digits);
+    uint32_t magnitude = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;
+    int length = digit_count(magnitude) + (value < 0);
     for (int i = length; i < width; i++) *p++ = ' ';
-    memcpy(p, digits, (size_t)length);
-    return p + length;
+    if (value < 0) *p = '-';
+    char *end = p + length;
+    put_digits_backwards(end, magnitude);
+    return end;
 }
 
 char *put_text(char *p, std::string_view text)
