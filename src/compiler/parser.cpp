@@ -855,11 +855,6 @@ int PARSER_find_word_list_name(const char *name)
     }
 }
 
-const compiler_word_list *PARSER_list(int index)
-{
-    if (index < 0 || index >= (int)compiler_word_lists.size()) return nullptr;
-    return &compiler_word_lists[(size_t)index];
-}
 
 int PARSER_find_word(int list, std::string_view word)
 {

@@ -249,7 +249,11 @@ bool PARSER_for_each_token_line(const std::string &file_name, bool missing_is_er
                                 const std::function<void(std::vector<std::string> &, int)> &take);
 
 // Word lists.
-const compiler_word_list *PARSER_list(int index);
+inline const compiler_word_list *PARSER_list(int index)
+{
+    if (index < 0 || index >= (int)compiler_word_lists.size()) return nullptr;
+    return &compiler_word_lists[(size_t)index];
+}
 int PARSER_find_word(int list, std::string_view word);
 bool PARSER_is_safe_file_word(const std::string &word);
 
