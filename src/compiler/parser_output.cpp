@@ -159,11 +159,13 @@ char *put_listing_text(char *p, const temp_script_data &argument, std::string_vi
         }
         return put_int(p, argument.value);
     }
-    size_t dot = text.find('.');
-    if ((argument.flags & ARG_FLAG_IDENTITY) && dot != std::string_view::npos) {
-        p = put_with_alias(p, text.substr(0, dot), argument.first_alias);
-        *p++ = '.';
-        return put_with_alias(p, text.substr(dot + 1), argument.second_alias);
+    if (argument.flags & ARG_FLAG_IDENTITY) {
+        size_t dot = text.find('.');
+        if (dot != std::string_view::npos) {
+            p = put_with_alias(p, text.substr(0, dot), argument.first_alias);
+            *p++ = '.';
+            return put_with_alias(p, text.substr(dot + 1), argument.second_alias);
+        }
     }
     return put_with_alias(p, text, argument.first_alias);
 }
