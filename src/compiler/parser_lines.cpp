@@ -1078,11 +1078,11 @@ int PARSER_find_matching_archetype_for_line(int line)
     if (!memo.held) memo.reset();
     line_symbols.resize(count);
     static std::string shape;
-    shape.clear();
+    shape.resize(count * sizeof(int));
     for (size_t k = 0; k < count; k++) {
         int symbol = memo.symbol(text.words[k].text);
         line_symbols[k] = symbol;
-        shape.append((const char *)&symbol, sizeof symbol);
+        memcpy(shape.data() + k * sizeof symbol, &symbol, sizeof symbol);
     }
     uint64_t shape_hash = text_table::hash_of(shape);
     if (int known = memo.shapes.find(shape, shape_hash); known >= 0) {
