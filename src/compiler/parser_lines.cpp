@@ -417,6 +417,25 @@ class text_table {
 
   public:
     static uint64_t hash_of(std::string_view text) { return PARSER_text_hash()(text); }
+    // A line's shape (four bytes a word), eight bytes at a time, mixed by multiplying.
+    static uint64_t hash_of_shape(std::string_view shape)
+    {
+        constexpr uint64_t MIX = 0xbf58476d1ce4e5b9ull;
+        uint64_t hash = shape.size() * 0x9e3779b97f4a7c15ull;
+        const char *p = shape.data();
+        size_t left = shape.size();
+        for (; left >= 8; p += 8, left -= 8) {
+            uint64_t word;
+            memcpy(&word, p, 8);
+            hash = (hash ^ word) * MIX;
+        }
+        if (left >= 4) {
+            uint32_t word;
+            memcpy(&word, p, 4);
+            hash = (hash ^ word) * MIX;
+        }
+        return hash ^ (hash >> 31);
+    }
     void clear()
     {
         // A table grown by a long script is dropped rather than cleared slot by slot for every short one.
@@ -1084,7 +1103,7 @@ int PARSER_find_matching_archetype_for_line(int line)
         line_symbols[k] = symbol;
         memcpy(shape.data() + k * sizeof symbol, &symbol, sizeof symbol);
     }
-    uint64_t shape_hash = text_table::hash_of(shape);
+    uint64_t shape_hash = text_table::hash_of_shape(shape);
     if (int known = memo.shapes.find(shape, shape_hash); known >= 0) {
         const word_memo::shape_result &result = memo.shape_results[(size_t)known];
         std::copy_n(memo.shape_alternates.begin() + (std::ptrdiff_t)result.first_alternate, count,
