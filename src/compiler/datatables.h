@@ -2,7 +2,7 @@
 // Datatables at run time: the tables of integers the compiler wrote into
 // "datatable.dat", loaded once at start-up and read by scripts by table,
 // row and column, or by label. A table may also carry the stages of a
-// special path (built by geometry/special_paths from a table of ten
+// special path (built by geometry/stage_paths from a table of ten
 // columns).
 #include <cstdint>
 #include <vector>

@@ -6,7 +6,7 @@
 
 #include "geometry/math_stuff.h"
 #include "geometry/paths.h"
-#include "geometry/special_paths.h"
+#include "geometry/stage_paths.h"
 #include "presentation/graphics.h"
 #include "script_runtime/commands.h"
 #include "storage/message_sink.h"

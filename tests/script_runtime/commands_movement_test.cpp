@@ -352,7 +352,7 @@ TEST_F(movement_commands, SpecialPathsFromADatatable)
         {700000, -500000, 280, -36, 5, 250000}, // backwards: the flag of the stage reached
     };
     for (const auto &c : cases) {
-        int e = start("SPECIAL_PATH");
+        int e = start("STAGE_PATH");
         int32_t *v = entity[e];
         v[ARG_1] = c.percent;
         v[ARG_2] = c.distance;

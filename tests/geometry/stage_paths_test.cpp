@@ -8,14 +8,14 @@
 
 #include "compiler/datatables.h"
 #include "geometry/math_stuff.h"
-#include "geometry/special_paths.h"
+#include "geometry/stage_paths.h"
 
 namespace {
 struct stage_row {
     int flag, duration, x_amount, y_amount, x_mode = 0, y_mode = 0, x_start = 0, x_span = 0, y_start = 0, y_span = 0;
 };
 
-struct special_paths : ::testing::Test {
+struct stage_paths : ::testing::Test {
     void SetUp() override
     {
         MATH_setup_trig_tables(10000, 36000);
@@ -58,7 +58,7 @@ struct special_paths : ::testing::Test {
 };
 } // namespace
 
-TEST_F(special_paths, LinearStagesShareTheLapByDuration)
+TEST_F(stage_paths, LinearStagesShareTheLapByDuration)
 {
     int t = make({{7, 1, 100, -40}, {9, 3, 300, 0}});
     EXPECT_EQ(at(t, 250000), std::make_pair(100, -40));
@@ -76,7 +76,7 @@ TEST_F(special_paths, LinearStagesShareTheLapByDuration)
     EXPECT_EQ(said(), "");
 }
 
-TEST_F(special_paths, LapsAddTheWholeMovement)
+TEST_F(stage_paths, LapsAddTheWholeMovement)
 {
     int t = make({{0, 1, 100, 10}, {0, 3, 300, 20}});
     for (int q : {0, 125000, 250000, 625000, 999999}) {
@@ -90,7 +90,7 @@ TEST_F(special_paths, LapsAddTheWholeMovement)
     EXPECT_EQ(at(t, INT_MIN).first, -2148 * 400 + at(t, 516352).first);
 }
 
-TEST_F(special_paths, SineStagesFollowTheirStretchOfCurve)
+TEST_F(stage_paths, SineStagesFollowTheirStretchOfCurve)
 {
     // x rises along a quarter turn from 0 to the amount; y falls along the next quarter.
     int t = make({{0, 1, 1000, 500, 1, 1, 0, 9000, 9000, 9000}, {0, 1, 10, 0}});
@@ -107,7 +107,7 @@ TEST_F(special_paths, SineStagesFollowTheirStretchOfCurve)
     EXPECT_EQ(datatable_data[(size_t)t].path_total_x, 1010);
 }
 
-TEST_F(special_paths, StagesWithoutDurationArePassedAtOnce)
+TEST_F(stage_paths, StagesWithoutDurationArePassedAtOnce)
 {
     int t = make({{1, 1, 100, 0}, {2, 0, 50, 0}, {3, 1, 100, 0}});
     EXPECT_EQ(at(t, 500000), std::make_pair(100, 0));
@@ -128,7 +128,7 @@ TEST_F(special_paths, StagesWithoutDurationArePassedAtOnce)
     EXPECT_EQ(said(), "");
 }
 
-TEST_F(special_paths, StaleHintsFindTheSameStage)
+TEST_F(stage_paths, StaleHintsFindTheSameStage)
 {
     int t = make({{1, 2, 10, 0}, {2, 1, 10, 0}, {3, 3, 10, 0}, {4, 1, 10, 0}});
     for (int p = -1500000; p <= 2500000; p += 37111) {
@@ -141,7 +141,7 @@ TEST_F(special_paths, StaleHintsFindTheSameStage)
     EXPECT_EQ(said(), "");
 }
 
-TEST_F(special_paths, FlagsComeFromTheStageBeingLeft)
+TEST_F(stage_paths, FlagsComeFromTheStageBeingLeft)
 {
     int t = make({{7, 1, 100, 0}, {9, 3, 300, 0}});
     EXPECT_EQ(SPECPATH_hit_flag(t, 100000, 300000, -1), 7);
@@ -151,7 +151,7 @@ TEST_F(special_paths, FlagsComeFromTheStageBeingLeft)
     EXPECT_EQ(SPECPATH_hit_flag(t, 100000, 200000, 0), -1);
 }
 
-TEST_F(special_paths, BrokenTablesAreReportedOnceAndAnswerNothing)
+TEST_F(stage_paths, BrokenTablesAreReportedOnceAndAnswerNothing)
 {
     int empty = make({});
     int wide = make({{1, 1, 1, 1}}, 11);

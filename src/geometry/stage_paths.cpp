@@ -1,4 +1,4 @@
-#include "geometry/special_paths.h"
+#include "geometry/stage_paths.h"
 
 #include <cstddef>
 #include <cstdint>
