@@ -314,6 +314,7 @@ struct entity_reader {
     int expected_arrays = 0;
     bool array_open = false;
     long long array_capacity = 0;
+    long long declared_elements = 0; // the elements of every usable array so far
 
     // Whether a count read from the file could be right: each item needs at
     // least `bytes` bytes of the file.
@@ -417,9 +418,16 @@ struct entity_reader {
         a.size_x = sizes[0];
         a.size_y = sizes[1];
         a.size_z = sizes[2];
-        long long count = (long long)sizes[0] * sizes[1] * sizes[2];
-        // Every element takes at least two bytes of the file ("0,").
-        a.usable = read && sizes[0] >= 0 && sizes[1] >= 0 && sizes[2] >= 0 && count * 2 <= file_size;
+        // Every element takes at least two bytes of the file ("0,"), so the
+        // arrays of the whole file together can hold at most half its size:
+        // multiplied factor by factor, no product of sizes can overflow.
+        long long count = read ? 1 : 0, room = file_size / 2 - declared_elements;
+        for (int i = 0; i < 3 && count > 0; i++) {
+            if (sizes[i] < 0 || (sizes[i] > 0 && count > room / sizes[i])) read = false;
+            count = read ? count * sizes[i] : 0;
+        }
+        a.usable = read && count <= room;
+        if (a.usable) declared_elements += count;
         if (!a.usable) {
             report.say(ARRAY_TOO_LARGE, "An array in the save file has sizes that the file could not hold; it is "
                                         "left out.");

@@ -191,6 +191,31 @@ TEST(SavegameFormat, CountsAndSizesBeyondTheFileAreNotBelieved)
     }
 }
 
+TEST(SavegameFormat, ArraysThatFitTheFileOnlyOneByOneAreNotAllBelieved)
+{
+    // Each array alone could fit the file; together they could not, so the
+    // later ones are left out rather than made in memory.
+    scratch_folder folder;
+    std::string body = "#START_OF_ENTITY_DATA_COUNT = 1\n\t#ENTITY_TAG = 1\n\t#ARRAY_COUNT = 8\n";
+    for (int i = 0; i < 8; i++) body += "\t\t#ARRAY_START\n\t\t\t#ARRAY_SIZE = 150 * 1 * 1\n\t\t#END_OF_THIS_ARRAY\n";
+    body += "\t#ARRAY_DATA_END\n\t#END_OF_THIS_ENTITY\n#END_OF_ENTITY_DATA\n";
+    folder.write("forged.sav", sealed(body));
+    long size = (long)read_file(folder.path() + "/forged.sav").size();
+    ASSERT_LT(size, 8 * 150 * 2);
+    ASSERT_GT(size, 150 * 2);
+    std::vector<savegame_loaded_entity> records;
+    ASSERT_TRUE(SAVEGAME_read_entity_records("forged.sav", slot_of, records));
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].arrays.size(), 8u);
+    long long believed = 0;
+    for (const savegame_loaded_array &a : records[0].arrays) {
+        if (a.usable) believed += (long long)a.size_x * a.size_y * a.size_z;
+    }
+    EXPECT_GT(believed, 0);
+    EXPECT_LE(believed * 2, size);
+    EXPECT_FALSE(records[0].arrays.back().usable);
+}
+
 TEST(SavegameFormat, LongArrayLinesAndStatesReadBack)
 {
     scratch_folder folder;
