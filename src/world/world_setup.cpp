@@ -86,6 +86,8 @@ void WORLD_load_tilesets_and_tilemaps(bool verbose)
     } else if (GPL_list_size("TILESETS") == 0 && GPL_list_size("TILEMAPS") == 0) {
         // A project without a tile world has no data files to look for.
         MAIN_add_to_log("No tilesets or tilemaps are named; the project has no tile world.");
+        TILESETS_destroy_all_tilesets(); // nothing of an earlier load stays
+        TILEMAPS_destroy_all_maps();
         return;
     } else {
         MAIN_add_to_log("Loading tilesets from data files...");
