@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -38,6 +40,9 @@ int fading_channel_count = 0;
 bool sound_backend_ready = false;
 bool sdl_audio_initialized_here = false;
 SDL_Thread *s_stream_load_thread = nullptr;
+// Set when the program ends (or the streams are opened again) while the
+// loader still decodes: the loader gives up at its next read.
+std::atomic<bool> stream_loader_stop{false};
 
 // SDL_mixer reads channel -1 as "every channel", so a script's number must
 // name one real channel before it reaches the mixer.
@@ -67,15 +72,73 @@ std::string sample_file_name(const char *folder, const char *list, int word)
     return lowered.data();
 }
 
-// Decodes a whole sample: from the asset file system when it has the file,
-// otherwise from the disk.
-Mix_Chunk *decode_sample(const std::string &name)
+SDL_RWops *open_sample(const std::string &name)
 {
     if (name.empty()) return nullptr;
     SDL_RWops *stream = ASSET_VFS_open_rwops_read_case_fallback(name.c_str());
     if (!stream) stream = SDL_RWFromFile(FILE_native_path(name.c_str()).c_str(), "rb");
-    if (!stream) return nullptr;
-    return Mix_LoadWAV_RW(stream, 1);
+    return stream;
+}
+
+// Decodes a whole sample: from the asset file system when it has the file,
+// otherwise from the disk.
+Mix_Chunk *decode_sample(const std::string &name)
+{
+    SDL_RWops *stream = open_sample(name);
+    return stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
+}
+
+// The loader reads a stream's file through this wrapper, which reads nothing
+// more once the loader is asked to stop, so a long decode ends at once.
+size_t SDLCALL stoppable_read(SDL_RWops *context, void *buffer, size_t size, size_t count)
+{
+    if (stream_loader_stop.load(std::memory_order_relaxed)) return 0;
+    return SDL_RWread(static_cast<SDL_RWops *>(context->hidden.unknown.data1), buffer, size, count);
+}
+
+Sint64 SDLCALL stoppable_seek(SDL_RWops *context, Sint64 offset, int whence)
+{
+    return SDL_RWseek(static_cast<SDL_RWops *>(context->hidden.unknown.data1), offset, whence);
+}
+
+Sint64 SDLCALL stoppable_size(SDL_RWops *context)
+{
+    return SDL_RWsize(static_cast<SDL_RWops *>(context->hidden.unknown.data1));
+}
+
+size_t SDLCALL stoppable_write(SDL_RWops *, const void *, size_t, size_t) { return 0; }
+
+int SDLCALL stoppable_close(SDL_RWops *context)
+{
+    int result = SDL_RWclose(static_cast<SDL_RWops *>(context->hidden.unknown.data1));
+    SDL_FreeRW(context);
+    return result;
+}
+
+// A stream decoded whole unless the loader is stopped meanwhile; a stopped
+// decode gives nothing (what it had decoded is freed).
+Mix_Chunk *decode_stream(const std::string &name)
+{
+    SDL_RWops *file = open_sample(name);
+    if (!file) return nullptr;
+    SDL_RWops *wrapper = SDL_AllocRW();
+    if (!wrapper) {
+        SDL_RWclose(file);
+        return nullptr;
+    }
+    wrapper->type = SDL_RWOPS_UNKNOWN;
+    wrapper->hidden.unknown.data1 = file;
+    wrapper->size = stoppable_size;
+    wrapper->seek = stoppable_seek;
+    wrapper->read = stoppable_read;
+    wrapper->write = stoppable_write;
+    wrapper->close = stoppable_close;
+    Mix_Chunk *chunk = Mix_LoadWAV_RW(wrapper, 1);
+    if (chunk && stream_loader_stop.load()) {
+        Mix_FreeChunk(chunk);
+        chunk = nullptr;
+    }
+    return chunk;
 }
 
 struct stream_load_job {
@@ -86,17 +149,21 @@ int SOUND_stream_loader_thread(void *data)
 {
     stream_load_job *job = static_cast<stream_load_job *>(data);
     int loaded = 0, failed = 0;
-    for (size_t i = 0; i < job->names.size() && i < (size_t)SOUND_MAX_SAMPLES; i++) {
-        Mix_Chunk *chunk = decode_sample(job->names[i]);
+    size_t count = std::min(job->names.size(), (size_t)SOUND_MAX_SAMPLES), i = 0;
+    for (; i < count && !stream_loader_stop.load(); i++) {
+        Mix_Chunk *chunk = decode_stream(job->names[i]);
         if (chunk) {
             sound_streams[i] = chunk;
             loaded++;
-        } else {
+        } else if (!stream_loader_stop.load()) {
             failed++;
             MAIN_add_to_log_format("SDL stream load failed: %.200s (err=%s)", job->names[i].c_str(), SDL_GetError());
         }
     }
-    MAIN_add_to_log_format("SDL audio stream load: loaded=%d failed=%d", loaded, failed);
+    if (stream_loader_stop.load())
+        MAIN_add_to_log_format("SDL audio stream load stopped: loaded=%d failed=%d not loaded=%d", loaded, failed,
+                               (int)(count - (size_t)(loaded + failed)));
+    else MAIN_add_to_log_format("SDL audio stream load: loaded=%d failed=%d", loaded, failed);
     delete job;
     return 0;
 }
@@ -178,7 +245,7 @@ void SOUND_load_sound_effects()
 void SOUND_open_sound_streams()
 {
     if (!sound_backend_ready) return;
-    SOUND_wait_for_stream_loader();
+    SOUND_stop_stream_loader();
     stream_load_job *job = new stream_load_job;
     int count = GPL_list_size("STREAMS");
     for (int i = 0; i < count && i < SOUND_MAX_SAMPLES; i++) {
@@ -193,7 +260,7 @@ void SOUND_open_sound_streams()
     // A run that ends early (a fatal message) still joins the loader before
     // the program's own tear-down frees what it uses.
     static bool join_at_exit = false;
-    if (!join_at_exit) join_at_exit = atexit(SOUND_wait_for_stream_loader) == 0;
+    if (!join_at_exit) join_at_exit = atexit(SOUND_stop_stream_loader) == 0;
     s_stream_load_thread = SDL_CreateThread(SOUND_stream_loader_thread, "KesStreamLoad", job);
     if (!s_stream_load_thread) SOUND_stream_loader_thread(job);
 }
@@ -205,9 +272,17 @@ void SOUND_wait_for_stream_loader()
     s_stream_load_thread = nullptr;
 }
 
+void SOUND_stop_stream_loader()
+{
+    if (!s_stream_load_thread) return;
+    stream_loader_stop.store(true);
+    SOUND_wait_for_stream_loader();
+    stream_loader_stop.store(false);
+}
+
 void SOUND_shutdown()
 {
-    SOUND_wait_for_stream_loader();
+    SOUND_stop_stream_loader();
     if (!sound_backend_ready) return;
     Mix_HaltChannel(-1);
     free_all_samples();

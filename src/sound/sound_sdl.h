@@ -29,10 +29,14 @@ void SOUND_setup();
 void SOUND_load_sound_effects();
 // Starts the loader thread over every word of "STREAMS" ("streams\<word><extension>").
 void SOUND_open_sound_streams();
-// Joins the loader, frees every sample, halts all channels, closes the mixer.
+// Stops and joins the loader, frees every sample, halts all channels, closes
+// the mixer.
 void SOUND_shutdown();
 // Waits for the stream loader when it is still running (no-op otherwise).
 void SOUND_wait_for_stream_loader();
+// Asks a running loader to stop and joins it: streams it has not finished
+// stay unloaded. Shutdown and opening the streams again use it.
+void SOUND_stop_stream_loader();
 
 // Volumes and pans are 0..255 (clamped). Each returns the channel, or -1 when
 // the layer is silent, the index is outside 0..1023, the sample is not
