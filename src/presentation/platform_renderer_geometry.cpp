@@ -15,8 +15,11 @@ using namespace prb;
 
 namespace {
 // ---------------------------------------------------------------- geometry atlas
+// The largest atlas; one is made only as large as its images need, so that
+// a game with few small images does not clear 16 MB for it.
 constexpr int GEOM_ATLAS_SIZE = 2048;
 SDL_Texture *platform_renderer_geom_atlas_texture = nullptr;
+int geom_atlas_width = GEOM_ATLAS_SIZE, geom_atlas_height = GEOM_ATLAS_SIZE;
 int geom_atlas_members = 0;
 bool platform_renderer_geom_atlas_dirty = true;
 bool geom_atlas_disabled = false;
@@ -109,7 +112,7 @@ void rebuild_geometry_atlas()
                      });
     // Shelves, with a one-pixel gap so that nearest sampling at an edge
     // never reads a neighbour.
-    int x = 0, y = 0, shelf = 0;
+    int x = 0, y = 0, shelf = 0, used_width = 0, used_height = 0;
     std::vector<platform_renderer_texture_entry *> placed;
     for (platform_renderer_texture_entry *entry : candidates) {
         if (x + entry->width > GEOM_ATLAS_SIZE) {
@@ -125,10 +128,16 @@ void rebuild_geometry_atlas()
         placed.push_back(entry);
         x += entry->width + 1;
         shelf = std::max(shelf, entry->height);
+        used_width = std::max(used_width, x);
+        used_height = std::max(used_height, y + entry->height + 1);
     }
     if (placed.size() < 2) return;
-    SDL_Texture *atlas = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, GEOM_ATLAS_SIZE,
-                                           GEOM_ATLAS_SIZE);
+    // Powers of two, which every driver takes.
+    geom_atlas_width = geom_atlas_height = 64;
+    while (geom_atlas_width < used_width && geom_atlas_width < GEOM_ATLAS_SIZE) geom_atlas_width *= 2;
+    while (geom_atlas_height < used_height && geom_atlas_height < GEOM_ATLAS_SIZE) geom_atlas_height *= 2;
+    SDL_Texture *atlas = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                           geom_atlas_width, geom_atlas_height);
     if (!atlas) {
         geom_atlas_disabled = true;
         return;
@@ -462,8 +471,8 @@ bool try_geometry_textured(uint32_t handle, const SDL_Vertex *vertices, int coun
         if (platform_renderer_geom_atlas_dirty) rebuild_geometry_atlas();
         if (entry->in_atlas && platform_renderer_geom_atlas_texture) {
             for (int i = 0; i < count; i++) {
-                v[i].tex_coord.x = (v[i].tex_coord.x * entry->atlas_w + entry->atlas_x) / GEOM_ATLAS_SIZE;
-                v[i].tex_coord.y = (v[i].tex_coord.y * entry->atlas_h + entry->atlas_y) / GEOM_ATLAS_SIZE;
+                v[i].tex_coord.x = (v[i].tex_coord.x * entry->atlas_w + entry->atlas_x) / geom_atlas_width;
+                v[i].tex_coord.y = (v[i].tex_coord.y * entry->atlas_h + entry->atlas_y) / geom_atlas_height;
             }
             texture = platform_renderer_geom_atlas_texture;
         }
