@@ -6,9 +6,11 @@
 #include "compiler/global_param_list.h"
 #include "input/control.h"
 #include "storage/message_sink.h"
+#include "storage/large_memory.h"
 #include "storage/log.h"
 
-int32_t entity[MAX_ENTITIES][ENTITY_VARIABLES];
+// Aligned for large pages: the first reset of the pool touches all of it.
+alignas(LARGE_MEMORY_PAGE) int32_t entity[MAX_ENTITIES][ENTITY_VARIABLES];
 int32_t reset_entity[ENTITY_VARIABLES];
 
 int first_processed_entity_in_list = -1, last_processed_entity_in_list = -1;
@@ -126,6 +128,7 @@ void SCRIPTING_reset_pool()
 
 void SCRIPTING_setup_data_stores()
 {
+    LARGE_MEMORY_advise_large_pages(entity, sizeof entity);
     for (int e = 0; e < MAX_ENTITIES; e++) SCRIPTING_free_entity_data(e);
 }
 

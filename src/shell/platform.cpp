@@ -1,4 +1,12 @@
 #include "shell/platform.h"
+#include "storage/large_memory.h"
+
+#include <ctime>
+
+#if defined(__linux__)
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
 
 #include <SDL.h>
 #include <cstdlib>
@@ -68,6 +76,27 @@ void PLATFORM_remove_timer_callback(int id)
 void PLATFORM_sleep_ms(int ms) { SDL_Delay(ms > 0 ? (Uint32)ms : 0); }
 
 uint32_t PLATFORM_get_wall_time_ms() { return SDL_GetTicks(); }
+
+void PLATFORM_prepare_heap()
+{
+#if defined(__linux__) && defined(M_MMAP_THRESHOLD) && defined(MADV_HUGEPAGE)
+    constexpr size_t MB = 1u << 20;
+    mallopt(M_MMAP_THRESHOLD, (int)(64 * MB));
+    mallopt(M_TRIM_THRESHOLD, (int)(256 * MB));
+    constexpr size_t RESERVE = 48 * MB;
+    if (char *block = (char *)malloc(RESERVE)) {
+        LARGE_MEMORY_advise_large_pages(block, RESERVE);
+        free(block);
+    }
+#endif
+}
+
+double PLATFORM_monotonic_ms()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)now.tv_sec * 1000.0 + (double)now.tv_nsec / 1e6;
+}
 
 void PLATFORM_set_headless(bool on)
 {

@@ -14,6 +14,14 @@ int PLATFORM_install_timer_callback_bps(PLATFORM_timer_callback callback, int ra
 void PLATFORM_remove_timer_callback(int id);
 void PLATFORM_sleep_ms(int ms);
 uint32_t PLATFORM_get_wall_time_ms();
+// Start-up allocates and frees tens of megabytes (images, sounds, tables):
+// the heap keeps what is freed for the next request instead of handing it
+// back, and its first 48 MB are marked for large pages, so that first
+// touching it costs a few page faults instead of thousands.
+void PLATFORM_prepare_heap();
+// Milliseconds on the system's monotonic clock (the same clock in every
+// process), with fractions; for measuring, never for game time.
+double PLATFORM_monotonic_ms();
 
 // Headless runs use the dummy video and audio drivers and never
 // show a message box.

@@ -82,3 +82,15 @@ std::pmr::memory_resource *LARGE_MEMORY_resource()
     static large_memory_resource resource;
     return &resource;
 }
+
+void LARGE_MEMORY_advise_large_pages(void *start, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    uintptr_t first = ((uintptr_t)start + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
+    uintptr_t last = ((uintptr_t)start + bytes) / LARGE_PAGE * LARGE_PAGE;
+    if (last > first) madvise((void *)first, (size_t)(last - first), MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
