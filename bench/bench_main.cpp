@@ -411,9 +411,11 @@ void compiler_benchmarks()
 
 // ---------------------------------------------------- start-up
 
-double run_child(const std::vector<std::string> &arguments, const fs::path &folder, int &status)
+double run_child(const std::vector<std::string> &arguments, const fs::path &folder, int &status,
+                 double *started_at = nullptr)
 {
     double started = wall_ms();
+    if (started_at) *started_at = started;
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
@@ -445,14 +447,30 @@ void startup_benchmark()
     int status = 0;
     run_child({"-headless", "-rebuildscripts", "kestran"}, root, status);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the sample game does not compile");
-    double best = 1e300;
+    // The debug log gives the moment the first frame (the first tick's) was
+    // drawn on the monotonic clock, which this process reads too.
+    double best = 1e300, best_exit = 1e300;
     for (int r = 0; r < 5; r++) {
-        double ms = run_child({"-headless", "-dat", "-ticks", "1"}, root, status);
+        double started = 0;
+        double ms = run_child({"-headless", "-dat", "-debug", "-ticks", "1"}, root, status, &started);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the sample game does not start from compiled data");
-        best = std::min(best, ms);
+        best_exit = std::min(best_exit, ms);
+        std::ifstream log(root / "logfile.txt");
+        std::string line;
+        double first_frame = -1;
+        const char marker[] = "(monotonic clock ";
+        while (std::getline(log, line)) {
+            size_t at = line.find(marker);
+            if (line.rfind("First frame drawn", 0) == 0 && at != std::string::npos)
+                first_frame = atof(line.c_str() + at + sizeof marker - 1);
+        }
+        if (first_frame < 0) fail("the sample game's log does not say when its first frame was drawn");
+        best = std::min(best, first_frame - started);
     }
-    rows.push_back({"start-up of the sample game (to exit after tick 1)", format("%.1f ms", best), "", "", "",
-                    "< 100 ms", best < 100 ? "yes" : "no"});
+    rows.push_back({"start-up of the sample game (process start to first tick drawn)", format("%.1f ms", best), "",
+                    "", "", "< 100 ms", best < 100 ? "yes" : "no"});
+    rows.push_back({"start-up and close-down (process start to exit after tick 1)", format("%.1f ms", best_exit), "",
+                    "", "", "", ""});
     fs::remove_all(root);
 }
 

@@ -22,6 +22,7 @@ std::atomic<int> game_trigger{0};
 int game_state = 0;
 bool headless_mode = false;
 int headless_tick_limit = -1;
+double startup_began_ms = 0;
 bool linux_timer_watchdog_enabled = true;
 std::atomic<int> frame_count{0};
 std::atomic<int> fps{0};
@@ -123,6 +124,7 @@ int MAIN_run_game_loop(const MAIN_loop_services &services)
     bool fast_ticks = headless_tick_limit >= 0;
     int ticks_run = 0;
     bool exit_loop = false;
+    bool first_frame_logged = false;
     OUTPUT_set_message_rate_limit(true);
     for (;;) {
         services.pump_events();
@@ -176,6 +178,12 @@ int MAIN_run_game_loop(const MAIN_loop_services &services)
         int drawn = services.draw_frame(loading_frames_left > 0);
         if (loading_frames_left > 0) loading_frames_left--;
         frame_count.fetch_add(1);
+        if (!first_frame_logged && output_debug_information) {
+            first_frame_logged = true;
+            double now = PLATFORM_monotonic_ms();
+            MAIN_add_to_log_format("First frame drawn %.1f ms after start-up began (monotonic clock %.3f ms)",
+                                   now - startup_began_ms, now);
+        }
         if (output_debug_information && frames_so_far / 60 != perf_log_last_second) {
             MAIN_add_to_log_format("PERF frame=%d fps=%d trigger=%d drawn=%d software=%d", frames_so_far, fps.load(),
                                    game_trigger.load(), drawn, software_mode_active ? 1 : 0);

@@ -18,6 +18,9 @@ constexpr uint32_t MAIN_WATCHDOG_MS = 99;
 // as the machine goes and ends the game.
 extern bool headless_mode;
 extern int headless_tick_limit;
+// When the program started (PLATFORM_monotonic_ms); the debug log gives the
+// time from there to the first frame.
+extern double startup_began_ms;
 // The watchdog runs a tick when the timer has been silent too long.
 extern bool linux_timer_watchdog_enabled;
 

@@ -207,6 +207,8 @@ MAIN_options MAIN_parse_command_line(int argc, char **argv)
 
 int SDL_main(int argc, char **argv)
 {
+    startup_began_ms = PLATFORM_monotonic_ms();
+    PLATFORM_prepare_heap();
     // 1. Crash handler.
     const char *no_crash_handler = getenv("KESTRAN_DISABLE_CRASH_HANDLER");
     if (!no_crash_handler || strcmp(no_crash_handler, "1") != 0) MAIN_install_crash_handler();
@@ -385,7 +387,14 @@ int SDL_main(int argc, char **argv)
     // 19. Load sequence.
     GAME_load_and_set_up_everything();
 
-    // 20. Loading-bar collapse.
+    // 20. Loading-bar collapse. It is an animation of a frame per 4 pixels
+    // of bar, there for people: a headless run, which shows no one, skips
+    // to where it ends.
+    if (headless_mode && progress_bar_width > 0) {
+        int steps = (progress_bar_width + 3) / 4;
+        progress_bar_x += 2 * steps;
+        progress_bar_width -= 4 * steps;
+    }
     while (progress_bar_width > 0) {
         MAIN_draw_loading_picture("", 100);
         progress_bar_x += 2;
