@@ -21,6 +21,7 @@
 #include "script_runtime/script_file.h"
 #include "script_runtime/scripting.h"
 #include "shell/config.h"
+#include "shell/game.h"
 #include "shell/log.h"
 #include "storage/project_files.h"
 #include "sound/sound_sdl.h"
@@ -240,6 +241,9 @@ bool MAIN_get_loading_picture_layout(const char *message, int percent, MAIN_load
 
 void MAIN_draw_loading_picture(const char *message, int percent)
 {
+    // Loading pictures are for people: a headless run, which shows no one
+    // and whose screenshots are taken of game frames, draws none.
+    if (headless_mode) return;
     MAIN_loading_picture_layout layout;
     if (!MAIN_get_loading_picture_layout(message, percent, &layout)) return;
     OUTPUT_clear_screen();

@@ -96,6 +96,9 @@ TEST(ProgramEntry, DebugRunsWriteTheLogAndOthersDoNot)
     EXPECT_EQ(log.rfind("LOG FILE\n\nSTARTING UP\n\n", 0), 0u);
     EXPECT_NE(log.find("Linux timer watchdog enabled."), std::string::npos);
     EXPECT_NE(log.find("PERF frame="), std::string::npos);
+    // The start-up benchmark reads when the first frame was drawn.
+    EXPECT_NE(log.find("\nFirst frame drawn "), std::string::npos) << log;
+    EXPECT_NE(log.find(" ms after start-up began (monotonic clock "), std::string::npos) << log;
 }
 
 TEST(ProgramEntry, HeadlessRunWritesTheLastFrameAsPng)

@@ -300,3 +300,26 @@ TEST(SoundRun, AHeadlessGameLoadsEffectsAndStreamsAndJoinsTheLoader)
     EXPECT_NE(log.find("SDL audio SFX load: loaded=1 failed=1"), std::string::npos) << log;
     EXPECT_NE(log.find("SDL audio stream load: loaded=1 failed=0"), std::string::npos) << log;
 }
+
+// Opening the streams again stops the loader still at work and starts a new
+// one, which loads every stream: the stop asked of the first does not reach
+// the second.
+TEST_F(sound_layer, OpeningTheStreamsAgainWhileTheyLoadLoadsThemAll)
+{
+    SOUND_shutdown();
+    output_debug_information = true;
+    MAIN_start_log();
+    SOUND_setup();
+    SOUND_open_sound_streams();
+    SOUND_open_sound_streams();
+    SOUND_wait_for_stream_loader();
+    output_debug_information = false;
+    std::string log = folder.read("logfile.txt");
+    size_t last = log.rfind("SDL audio stream load");
+    ASSERT_NE(last, std::string::npos) << log;
+    EXPECT_EQ(log.compare(last, 45, "SDL audio stream load: loaded=10 failed=1\n"), 0) << log;
+    for (int stream = 0; stream <= 10; stream++) {
+        if (stream == 1) continue; // BROKEN
+        EXPECT_GE(SOUND_play_stream(stream, 255, 0, 128, 0, 1), 0) << stream;
+    }
+}
