@@ -376,7 +376,7 @@ int SCRIPTING_interpret_script(int self, int start_line)
                 break;
             }
             c.selections[c.selection_depth++] = SCRIPTING_arg(c, 1);
-            if (D.form == op::SELECT_REMEMBERED && vars[ev::remembered_case_line] != -1) {
+            if (D.opcode == op::SELECT_REMEMBERED && vars[ev::remembered_case_line] != -1) {
                 c.next = label_target(vars[ev::remembered_case_line]);
             }
             break;

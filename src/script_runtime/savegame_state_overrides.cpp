@@ -10,19 +10,9 @@
 
 namespace {
 // The line-valued entity variables: the resume line and the further saved line positions.
-const int line_valued_variables[] = {77, 112, 115, 116, 118};
-constexpr int MAIN_LOOP_RESUME_VARIABLES[] = {77, 112};
-
-// The name of variable index v in the "VARIABLE" list (the first word with that value).
-std::string variable_name(int v)
-{
-    int first = 0, end = 0;
-    GPL_list_extents("VARIABLE", &first, &end);
-    for (int g = first; g < end; g++) {
-        if (GPL_get_value_by_index(g) == v) return GPL_what_is_word_name(g);
-    }
-    return "UNSET";
-}
+const int line_valued_variables[] = {ev::resume_line, ev::wait_resume_line, ev::wake_line, ev::collision_line,
+                                     ev::tile_collision_line};
+constexpr int MAIN_LOOP_RESUME_VARIABLES[] = {ev::resume_line, ev::wait_resume_line};
 
 // The first label entry of the script whose line the value names, or null.
 const scripting_state_label_entry *label_at(int script, int32_t line)
@@ -45,7 +35,7 @@ void SCRIPTING_output_entity_state_overrides_to_file(int e, FILE *file)
     if (e >= 0 && e < MAX_ENTITIES) {
         int script = entity[e][ev::script];
         // Only variables from ALIVE onwards that the save writer selects count.
-        int first_saved = GPL_find_word_value("VARIABLE", "ALIVE");
+        int first_saved = SAVEGAME_first_saved_variable();
         auto selected = [&](int v) { return v >= first_saved && SAVEGAME_should_output_entity_variable(e, v); };
         if (SCRIPTING_is_persistent_continue_script(script)) {
             if (strcmp(GPL_get_entry_name("SCRIPTS", script), "MAIN_GAME_CONTROLLER") == 0) {
@@ -64,7 +54,8 @@ void SCRIPTING_output_entity_state_overrides_to_file(int e, FILE *file)
     }
     fprintf(file, "\t\t#START_OF_STATE_COUNT = %i\n", (int)states.size());
     for (const state &s : states) {
-        fprintf(file, "\t\t\t#ENTITY_STATE '%s' = '%s' + %i\n", variable_name(s.variable).c_str(), s.label.c_str(), 0);
+        const char *name = SAVEGAME_variable_name(s.variable);
+        fprintf(file, "\t\t\t#ENTITY_STATE '%s' = '%s' + %i\n", name ? name : "UNSET", s.label.c_str(), 0);
     }
     fprintf(file, "\t\t#END_OF_STATES\n");
 }
