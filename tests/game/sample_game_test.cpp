@@ -112,12 +112,13 @@ TEST(SampleGame, ScriptedInputFliesTheShipAndShootsDownADiver)
     EXPECT_EQ(dumped_flag(dump, "MUSIC_PLAYING"), 1) << "the level's music stream got a channel";
 }
 
-// Every sound effect and music stream the build synthesised loads.
+// Every sound effect and music stream the build synthesised loads (the
+// title starts its music half a second in, which waits for the loader).
 TEST(SampleGame, EverySoundOfTheGameLoads)
 {
     scratch_folder folder;
     prepare_sample_game(folder);
-    run_result run = run_kestran({"-headless", "-debug", "-ticks", "10"}, folder.path());
+    run_result run = run_kestran({"-headless", "-debug", "-ticks", "60"}, folder.path());
     ASSERT_EQ(run.exit_code, 0) << run.output;
     std::string log = folder.read("logfile.txt");
     int effects = 0, streams = 0;
