@@ -21,8 +21,8 @@
 #include "script_runtime/script_file.h"
 #include "script_runtime/scripting.h"
 #include "shell/config.h"
-#include "shell/game.h"
 #include "shell/log.h"
+#include "shell/platform.h"
 #include "storage/project_files.h"
 #include "sound/sound_sdl.h"
 #include "storage/file_stuff.h"
@@ -243,7 +243,7 @@ void MAIN_draw_loading_picture(const char *message, int percent)
 {
     // Loading pictures are for people: a headless run, which shows no one
     // and whose screenshots are taken of game frames, draws none.
-    if (headless_mode) return;
+    if (PLATFORM_is_headless()) return;
     MAIN_loading_picture_layout layout;
     if (!MAIN_get_loading_picture_layout(message, percent, &layout)) return;
     OUTPUT_clear_screen();
