@@ -395,3 +395,22 @@ TEST_F(arrays, SaveBlockLinesFitTheSaveFileReader)
     EXPECT_EQ(said(), "");
     EXPECT_EQ(values_of(E + 1, 1), values_of(E, 1));
 }
+
+TEST_F(arrays, ArraysOfNegativeSizesComeBackFromASave)
+{
+    // A copy of a datatable that does not exist is -1 x -1 x 1: it holds no
+    // elements, yet scripts find it by its id and its sizes tell what went wrong.
+    ASSERT_EQ(ARRAY_create_array_from_datatable(E, 4, 99), 0);
+    ASSERT_EQ(ARRAY_create_array(E, 5, 3, -2, 1), 1);
+    std::string text = block_of(E);
+    EXPECT_NE(text.find("\t\t\t#ARRAY_SIZE = -1 * -1 * 1\n"), std::string::npos) << text;
+    restore(E + 1, read_block(text));
+    EXPECT_EQ(said(), "");
+    const std::vector<entity_array> &restored = ARRAY_get_entity_arrays(E + 1);
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[0].unique_id, 4);
+    EXPECT_EQ(restored[0].size_x, -1);
+    EXPECT_EQ(restored[1].size_y, -2);
+    EXPECT_TRUE(restored[1].values.empty());
+    EXPECT_EQ(block_of(E + 1), text);
+}
