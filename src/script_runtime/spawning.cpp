@@ -652,7 +652,7 @@ void SCRIPTING_load_prefabs()
     const char *extension = GPL_what_is_list_extension("PREFABS");
     for (int i = 0; i < count; i++) {
         std::string word = GPL_get_entry_name("PREFABS", i);
-        if (!FILE_is_safe_relative_path(word.c_str()) || word.find_first_of("/\\") != std::string::npos) {
+        if (!FILE_is_plain_file_name(word.c_str())) {
             OUTPUT_message_format("Prefab name '%s' is not a plain file name; using an empty prefab.", word.c_str());
             continue;
         }

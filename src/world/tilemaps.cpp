@@ -651,7 +651,7 @@ void TILEMAPS_load(const char *file_name, int index)
 {
     if (!valid_index(index)) return;
     tilemap_record &map = cm[(size_t)index];
-    if (!WORLD_plain_file_name(file_name)) {
+    if (!FILE_is_plain_file_name(file_name)) {
         OUTPUT_message_format("Tilemap name '%s' is not a plain file name; the map is left empty.",
                               file_name ? file_name : "");
         map.load_failed = true;
@@ -697,7 +697,7 @@ void TILEMAPS_load_all()
         std::string file_name = std::string(word) + (extension ? extension : "");
         char path[256];
         FILE_append_filename(path, "tilemaps", file_name.c_str(), sizeof path);
-        FILE *file = WORLD_plain_file_name(file_name.c_str()) ? FILE_open_project_read_case_fallback(path) : nullptr;
+        FILE *file = FILE_is_plain_file_name(file_name.c_str()) ? FILE_open_project_read_case_fallback(path) : nullptr;
         if (!file) {
             MAIN_add_to_log_format("Skipping missing tilemap source '%.*s'.", 200, path);
             continue;
@@ -726,7 +726,7 @@ bool TILEMAPS_save(int index)
     char file_name[WORLD_NAME_SIZE + 8], path[256];
     snprintf(file_name, sizeof file_name, "%.*s%s", 59, map.name, ".txt");
     FILE_append_filename(path, "tilemaps", file_name, sizeof path);
-    std::string name = WORLD_plain_file_name(map.name) ? MAIN_get_project_filename(path, true) : std::string();
+    std::string name = FILE_is_plain_file_name(map.name) ? MAIN_get_project_filename(path, true) : std::string();
     FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "w");
     if (!file) {
         OUTPUT_message("Could not save map!");

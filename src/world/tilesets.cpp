@@ -339,7 +339,7 @@ void TILESETS_load(const char *file_name, int index)
     if (!valid_tileset(index)) return;
     tileset_record &set = ts[(size_t)index];
     set.touched = 0;
-    if (!WORLD_plain_file_name(file_name)) {
+    if (!FILE_is_plain_file_name(file_name)) {
         OUTPUT_message_format("Tileset name '%s' is not a plain file name; the tileset is left empty.",
                               file_name ? file_name : "");
         set.load_failed = true;
@@ -417,7 +417,7 @@ bool TILESETS_save(int index)
     char file_name[WORLD_NAME_SIZE + 8], path[256];
     snprintf(file_name, sizeof file_name, "%.*s.TXT", 59, set.name);
     FILE_append_filename(path, "tilesets", file_name, sizeof path);
-    std::string name = WORLD_plain_file_name(set.name) ? MAIN_get_project_filename(path, true) : std::string();
+    std::string name = FILE_is_plain_file_name(set.name) ? MAIN_get_project_filename(path, true) : std::string();
     FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "w");
     if (!file) {
         OUTPUT_message("Could not save Tileset!");

@@ -105,14 +105,9 @@ void WORLD_name_from_file_name(char *out, const char *file_name)
     WORLD_copy_name(out, name);
 }
 
-bool WORLD_plain_file_name(const char *name)
-{
-    return name && *name && FILE_is_safe_relative_path(name) && !strpbrk(name, "/\\:");
-}
-
 void WORLD_remove_renamed_file(const char *folder, const char *old_name, const char *extension)
 {
-    if (strcmp(old_name, "UNSET") == 0 || !WORLD_plain_file_name(old_name)) return;
+    if (strcmp(old_name, "UNSET") == 0 || !FILE_is_plain_file_name(old_name)) return;
     char file_name[WORLD_NAME_SIZE + 8], path[256];
     snprintf(file_name, sizeof file_name, "%.*s%s", 59, old_name, extension);
     FILE_append_filename(path, folder, file_name, sizeof path);

@@ -48,8 +48,6 @@ void WORLD_copy_name(char *out, const char *in);
 void WORLD_numbered_name(char *out, const char *prefix, int counter);
 // The file name upper-cased and cut at its first '.'.
 void WORLD_name_from_file_name(char *out, const char *file_name);
-// A name from data that may become a file name inside one folder only.
-bool WORLD_plain_file_name(const char *name);
 // Removes "<folder>/<old_name><extension>" from the project folder after a
 // rename (nothing for "UNSET", an empty name or one that is not plain).
 void WORLD_remove_renamed_file(const char *folder, const char *old_name, const char *extension);

@@ -53,6 +53,21 @@ TEST(FileNames, UnsafeNamesAreRecognised)
     for (const auto &c : cases) EXPECT_EQ(FILE_is_safe_relative_path(c.name), c.safe) << c.name;
 }
 
+TEST(FileNames, PlainNamesNameAFileOfTheirFolderOnly)
+{
+    // The rule every name of a file from data or scripts (list words, save
+    // names, maps, tilesets, paths, prefabs) is held to.
+    struct {
+        const char *name;
+        bool plain;
+    } cases[] = {{"LEVEL1.TXT", true}, {"a..b", true},       {"...", true},   {".hidden", true},
+                 {"", false},          {".", false},         {"..", false},   {"a/b", false},
+                 {"a\\b", false},      {"C:x", false},       {"a:b", false},  {"/etc", false},
+                 {"..\\x", false},     {"dir/", false}};
+    for (const auto &c : cases) EXPECT_EQ(FILE_is_plain_file_name(c.name), c.plain) << c.name;
+    EXPECT_FALSE(FILE_is_plain_file_name(nullptr));
+}
+
 TEST(NativePaths, BackslashNamesFindFilesWithoutRegardToCase)
 {
     scratch_folder folder;
