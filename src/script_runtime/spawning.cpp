@@ -193,8 +193,8 @@ int SCRIPTING_spawn_entity(int spawner, int script, int dx, int dy, int placemen
     child[ev::alive] = (placement == PLACE_AFTER_SPAWNER && not_in_collision_phase) ? ALIVE_RUNNING : ALIVE_NEW;
     child[ev::resume_line] = scr_lookup[script];
     int32_t base_x = has_spawner ? entity[spawner][ev::x] : 0, base_y = has_spawner ? entity[spawner][ev::y] : 0;
-    child[ev::x] = child[ev::fine_x] = (int32_t)((uint32_t)base_x + (uint32_t)dx);
-    child[ev::y] = child[ev::fine_y] = (int32_t)((uint32_t)base_y + (uint32_t)dy);
+    child[ev::x] = child[ev::fine_x] = MATH_wrap_add(base_x, dx);
+    child[ev::y] = child[ev::fine_y] = MATH_wrap_add(base_y, dy);
     child[ev::script] = script;
     child[ev::draw_order] = has_spawner ? entity[spawner][ev::draw_order] : 0;
     if (SCRIPTING_is_focus_script(script)) {
