@@ -68,6 +68,13 @@ TEST(FileNames, PlainNamesNameAFileOfTheirFolderOnly)
     EXPECT_FALSE(FILE_is_plain_file_name(nullptr));
 }
 
+TEST(FileNames, SwappedWordsHaveTheirBytesInTheOtherOrder)
+{
+    static_assert(FILE_swap_bytes(0x11223344u) == 0x44332211u);
+    EXPECT_EQ(FILE_swap_bytes(0x000000FFu), 0xFF000000u);
+    EXPECT_EQ(FILE_swap_bytes(FILE_swap_bytes(0x89ABCDEFu)), 0x89ABCDEFu);
+}
+
 TEST(NativePaths, BackslashNamesFindFilesWithoutRegardToCase)
 {
     scratch_folder folder;
