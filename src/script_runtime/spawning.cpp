@@ -353,10 +353,17 @@ void SCRIPTING_overwrite_entities_from_text(bool, int first, int line, int start
 {
     const char *text = TEXTFILE_get_text_line(line);
     if (!text) return;
-    std::string part = count == -1 ? std::string(text) : text_part(text, start, count);
+    if (count == -1) SCRIPTING_write_text_into_row(first, text);
+    else SCRIPTING_write_text_into_row(first, text_part(text, start, count).c_str());
+}
+
+void SCRIPTING_write_text_into_row(int first, const char *text)
+{
+    if (!text) return;
     int e = first;
-    for (size_t k = 0; k < part.size() && SCRIPTING_valid_entity(e) && k < (size_t)MAX_ENTITIES; k++) {
-        entity[e][ev::frame] = (int)(unsigned char)part[k] - 32;
+    // A row whose links loop ends after as many entities as the pool holds.
+    for (size_t k = 0; text[k] && SCRIPTING_valid_entity(e) && k < (size_t)MAX_ENTITIES; k++) {
+        entity[e][ev::frame] = (int)(unsigned char)text[k] - 32;
         e = entity[e][ev::next_sibling];
     }
 }
