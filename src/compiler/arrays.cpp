@@ -1,8 +1,6 @@
 #include "compiler/arrays.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <tuple>
@@ -116,34 +114,6 @@ void report_outside(problem kind, int entity, const entity_array &a, int x, int 
 const char array_data_prefix[] = "\t\t\t#ARRAY_DATA = ";
 constexpr size_t ARRAY_DATA_LINE_LIMIT = 503;
 constexpr size_t SAVE_FILE_LINE_MAX = 511;
-// At most this many arrays are read back for one entity.
-constexpr int MAX_READ_ARRAYS = 65536;
-
-// The text after a key at the start of the line, or nullptr.
-const char *after(const char *line, const char *key)
-{
-    size_t length = strlen(key);
-    return strncmp(line, key, length) == 0 ? line + length : nullptr;
-}
-
-// A decimal number at *text (blanks before it skipped), saturated to 32 bits;
-// *text moves past it. False when there is none.
-bool read_number(const char *&text, int &value)
-{
-    while (*text == ' ' || *text == '\t') text++;
-    char *end = nullptr;
-    long long number = strtoll(text, &end, 10);
-    if (end == text) return false;
-    text = end;
-    value = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : (int)number;
-    return true;
-}
-
-entity_array &current_array(array_block_reader &reader)
-{
-    if (reader.current >= reader.arrays.size()) reader.arrays.resize(reader.current + 1);
-    return reader.arrays[reader.current];
-}
 } // namespace
 
 // ------------------------------------------------------------ arrays
@@ -353,101 +323,4 @@ void ARRAY_output_entity_arrays_to_file(int entity, FILE *file)
         fprintf(file, "\t\t#END_OF_THIS_ARRAY\n");
     }
     fprintf(file, "\t#ARRAY_DATA_END\n");
-}
-
-void ARRAY_start_array_block(array_block_reader &reader) { reader = array_block_reader{}; }
-
-bool ARRAY_read_array_block_line(array_block_reader &reader, const char *line)
-{
-    if (!line) return false;
-    const char *rest;
-    if ((rest = after(line, "#ARRAY_COUNT = "))) {
-        ARRAY_start_array_block(reader);
-        int count = 0;
-        if (!read_number(rest, count) || count < 0 || count > MAX_READ_ARRAYS) {
-            OUTPUT_message_format("Read in array count in '%s' is not a count of at most %i arrays!", line,
-                                  MAX_READ_ARRAYS);
-            count = 0;
-        }
-        reader.expected_count = count;
-        return true;
-    }
-    if (strcmp(line, "#ARRAY_START") == 0) return true;
-    if ((rest = after(line, "#ARRAY_SIZE = "))) {
-        if (reader.current >= (size_t)MAX_READ_ARRAYS) return true;
-        int size[3] = {0, 0, 0};
-        bool read = true;
-        for (int i = 0; i < 3 && read; i++) {
-            while (*rest == ' ' || *rest == '*') rest++;
-            read = read_number(rest, size[i]);
-        }
-        entity_array &a = current_array(reader);
-        a.values.clear();
-        if (!read || !shape(a, size[0], size[1], size[2])) {
-            OUTPUT_message_format("Read in array size '%s' cannot be made (at most %lld elements)!",
-                                  line + strlen("#ARRAY_SIZE = "), (long long)ARRAY_MAX_ELEMENTS);
-            shape(a, 0, 0, 0);
-        }
-        a.values.clear(); // filled by the data lines; its size is the element count
-        a.values.reserve((size_t)a.element_count);
-        return true;
-    }
-    if ((rest = after(line, "#ARRAY_UID = "))) {
-        if (reader.current >= (size_t)MAX_READ_ARRAYS) return true;
-        int id = 0;
-        read_number(rest, id);
-        current_array(reader).unique_id = id;
-        return true;
-    }
-    if ((rest = after(line, "#ARRAY_DATA = ")) || strcmp(line, "#ARRAY_DATA =") == 0) {
-        if (reader.current >= (size_t)MAX_READ_ARRAYS) return true;
-        if (!rest) return true; // an array without elements
-        entity_array &a = current_array(reader);
-        int value;
-        while (read_number(rest, value)) {
-            if (a.values.size() >= (size_t)a.element_count) {
-                if (!reader.overflow_reported) {
-                    OUTPUT_message("Trying to read more data into array than there is space!");
-                    reader.overflow_reported = true;
-                }
-                break;
-            }
-            a.values.push_back(value);
-            while (*rest == ' ' || *rest == '\t') rest++;
-            if (*rest != ',') break;
-            rest++;
-        }
-        return true;
-    }
-    if (strcmp(line, "#END_OF_THIS_ARRAY") == 0) {
-        if (reader.current < (size_t)MAX_READ_ARRAYS) {
-            entity_array &a = current_array(reader);
-            if (a.values.size() != (size_t)a.element_count) {
-                OUTPUT_message("Read in array data amount does not match expected!");
-                a.values.resize((size_t)a.element_count, 0);
-            }
-        }
-        reader.current++;
-        return true;
-    }
-    if (strcmp(line, "#ARRAY_DATA_END") == 0) {
-        if (reader.current != (size_t)reader.expected_count || reader.arrays.size() != reader.current) {
-            OUTPUT_message("Read in array count does not match expected!");
-        }
-        // An array left open (no end line) still gets all its elements.
-        for (entity_array &a : reader.arrays) a.values.resize((size_t)a.element_count, 0);
-        return true;
-    }
-    return false;
-}
-
-void ARRAY_restore_entity_arrays(int entity, const std::vector<entity_array> &arrays)
-{
-    if (!SCRIPTING_valid_entity(entity)) return;
-    ARRAY_destroy_entitys_arrays(entity);
-    for (const entity_array &saved : arrays) {
-        int number = ARRAY_create_array(entity, saved.unique_id, saved.size_x, saved.size_y, saved.size_z);
-        if (number < 0) continue;
-        ARRAY_fill_array_values(entity, number, saved.values.data(), (int)saved.values.size());
-    }
 }

@@ -77,20 +77,6 @@ void ARRAY_fill_array_values(int entity, int array_number, const int32_t *values
 // comma-separated values (a line ends once it reaches 503 characters, and
 // never grows past the 511 characters a save-file reader takes) and
 // "#END_OF_THIS_ARRAY", then "#ARRAY_DATA_END". Nothing is written for an
-// entity without arrays.
+// entity without arrays. The save-file reader (storage/savegame) reads the
+// block back and a restore recreates the arrays from it.
 void ARRAY_output_entity_arrays_to_file(int entity, FILE *file);
-
-// Reading the block back, one line at a time (the save-game reader passes
-// every line of an entity block, trimmed of surrounding blanks).
-struct array_block_reader {
-    std::vector<entity_array> arrays;
-    int expected_count = 0;
-    size_t current = 0; // the array the next size, id or data line fills
-    bool overflow_reported = false;
-};
-// Starts a fresh block (for the next entity).
-void ARRAY_start_array_block(array_block_reader &reader);
-// Takes a line of the block; false for a line that is not part of one.
-bool ARRAY_read_array_block_line(array_block_reader &reader, const char *line);
-// Replaces the entity's arrays by those read: same ids, sizes and values.
-void ARRAY_restore_entity_arrays(int entity, const std::vector<entity_array> &arrays);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "storage/file_stuff.h"
 #include "storage/message_sink.h"
 #include "storage/project_files.h"
 
@@ -12,11 +13,6 @@ int number_of_datatables = 0;
 
 namespace {
 const char datatable_file_name[] = "datatable.dat";
-
-uint32_t swapped(uint32_t word)
-{
-    return (word >> 24) | ((word >> 8) & 0xff00u) | ((word << 8) & 0xff0000u) | (word << 24);
-}
 
 bool plausible_count(uint32_t word) { return word >= 1 && word <= (uint64_t)DATATABLE_MAX_FILE_INTEGERS; }
 
@@ -43,7 +39,7 @@ class word_reader {
         uint32_t word;
         memcpy(&word, bytes_.data() + at_, 4);
         at_ += 4;
-        return (int32_t)(swap_ ? swapped(word) : word);
+        return (int32_t)(swap_ ? FILE_swap_bytes(word) : word);
     }
 
   private:
@@ -64,14 +60,15 @@ bool decode(const std::vector<uint8_t> &bytes, std::vector<datatable> &tables, s
     // that way, so the file's size decides between the two readings.
     uint32_t first;
     memcpy(&first, bytes.data(), 4);
+    uint32_t other = FILE_swap_bytes(first);
     uint64_t available = bytes.size() / 4 - 1;
     bool swap;
     if (plausible_count(first) && first == available) {
         swap = false;
-    } else if (plausible_count(swapped(first)) && swapped(first) == available) {
+    } else if (plausible_count(other) && other == available) {
         swap = true;
     } else {
-        uint32_t shown = plausible_count(first) || !plausible_count(swapped(first)) ? first : swapped(first);
+        uint32_t shown = plausible_count(first) || !plausible_count(other) ? first : other;
         fault = "it announces " + std::to_string(shown) + " integers but holds " + std::to_string(available);
         return false;
     }

@@ -892,9 +892,7 @@ void PARSER_check_for_special_list(const char *name, int index)
 
 bool PARSER_is_safe_file_word(const std::string &word)
 {
-    if (word.empty() || word == "." || word == "..") return false;
-    if (word.find_first_of("/\\:") != std::string::npos) return false;
-    return FILE_is_safe_relative_path(word.c_str());
+    return word.find('\0') == std::string::npos && FILE_is_plain_file_name(word.c_str());
 }
 
 // --------------------------------------------------------------------- entry

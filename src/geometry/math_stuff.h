@@ -3,6 +3,7 @@
 // drawing: the angle system and its tables, the random streams,
 // interpolation, intersection tests, directions and colour conversions.
 // Nothing here allocates.
+#include <cstdint>
 
 // The angle system: 36000 units a turn, trig values scaled by 10000.
 constexpr int MATH_DEFAULT_ANGLE_SCALAR = 36000;
@@ -92,6 +93,11 @@ int MATH_check_4bit_direction(int mask, int bit, int *dx, int *dy);
 bool MATH_check_4bit_within_size(int direction, int x, int y, int width, int height, int *dx, int *dy);
 int MATH_get_rough_direction(int x1, int y1, int x2, int y2);     // a direction bit
 int MATH_get_up_right_down_left(int x1, int y1, int x2, int y2); // a direction number
+
+// Sums and differences of 32-bit values wrap around (two's complement)
+// instead of overflowing: the arithmetic is done unsigned.
+constexpr int32_t MATH_wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
+constexpr int32_t MATH_wrap_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
 
 // Small helpers.
 int MATH_wrap(int a, int n);

@@ -34,10 +34,6 @@ std::string path_file_for_name(const char *name)
     return relative_path_file((std::string(lower) + ".txt").c_str());
 }
 
-// A name that can be a file of the paths folder: nothing that would put it
-// into another folder, where the word list would never find it.
-bool savable_name(const char *name) { return *name && !strpbrk(name, "/\\:") && strcmp(name, ".") && strcmp(name, ".."); }
-
 // The decimal number after a keyword, saturating at the int range.
 int number_after(const char *text)
 {
@@ -217,7 +213,9 @@ bool PATHS_save(int path)
 {
     if (!PATHS_valid_path(path)) return false;
     const path_record &r = pt[(size_t)path];
-    if (!savable_name(r.name)) {
+    // A name that would put the file into another folder, where the word
+    // list would never find it, is refused.
+    if (!FILE_is_plain_file_name(r.name)) {
         OUTPUT_message_format("The path '%s' cannot be saved: a path name must not be empty or name a folder.",
                               r.name);
         return false;
@@ -277,7 +275,8 @@ bool PATHS_save_all()
         path_record &r = pt[(size_t)path];
         if (!saved[(size_t)path]) continue;
         const char *old_name = r.stored_name;
-        bool stale = strcmp(old_name, "UNSET") != 0 && !same_file_name(old_name, r.name) && savable_name(old_name);
+        bool stale = strcmp(old_name, "UNSET") != 0 && !same_file_name(old_name, r.name) &&
+                     FILE_is_plain_file_name(old_name);
         for (const path_record &other : pt) stale = stale && !same_file_name(old_name, other.name);
         if (stale) {
             std::string old_file = MAIN_get_project_filename(path_file_for_name(old_name).c_str(), false);

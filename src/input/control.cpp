@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "compiler/global_param_list.h"
+#include "geometry/math_stuff.h"
 #include "input/platform_input.h"
 #include "storage/message_sink.h"
 
@@ -243,7 +244,7 @@ void update_mouse()
         mouse_axis_record &m = mouse_axes[axis];
         m.previous = m.value;
         m.value = now[axis];
-        m.buffer[(uint32_t)frame_counter % (uint32_t)m.sampling_size] = (int32_t)((uint32_t)m.value - (uint32_t)m.previous);
+        m.buffer[(uint32_t)frame_counter % (uint32_t)m.sampling_size] = MATH_wrap_sub(m.value, m.previous);
     }
 }
 
@@ -449,7 +450,7 @@ void CONTROL_update_all_input()
     if (joystick_setup_okay) update_joypads();
     if (mouse_setup_okay) update_mouse();
     CONTROL_manage_recording();
-    frame_counter = (int)((uint32_t)frame_counter + 1u); // wraps after a year and more of ticks
+    frame_counter = MATH_wrap_add(frame_counter, 1); // wraps after a year and more of ticks
 }
 
 void CONTROL_update_sequences() {}

@@ -119,9 +119,6 @@ void SCRIPTING_command_write_hiscore_score(script_call &c);
 void SCRIPTING_command_write_hiscore_entry(script_call &c);
 void SCRIPTING_command_write_array_text(script_call &c);
 void SCRIPTING_command_write_number(script_call &c);
-// Writes a text into the row of entities that starts at first: each
-// character c sets an entity's frame to c - 32, following next_sibling.
-void SCRIPTING_write_text_into_row(int first, const char *text);
 void SCRIPTING_command_spawn_text(script_call &c);
 void SCRIPTING_command_spawn_hiscore_name(script_call &c);
 void SCRIPTING_command_spawn_hiscore_score(script_call &c);

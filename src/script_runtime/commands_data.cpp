@@ -43,16 +43,6 @@ void SCRIPTING_forget_reported_negative_reads() { negative_reads_reported.clear(
 
 // ---------------------------------------------------------------- rows of text
 
-void SCRIPTING_write_text_into_row(int first, const char *text)
-{
-    if (!text) return;
-    int e = first;
-    for (const char *p = text; *p && SCRIPTING_valid_entity(e); p++) {
-        entity[e][ev::frame] = (int)(unsigned char)*p - 32;
-        e = entity[e][ev::next_sibling];
-    }
-}
-
 void SCRIPTING_command_write_text(script_call &c)
 {
     bool keep_spaces = SCRIPTING_arg_truth(c, 1);

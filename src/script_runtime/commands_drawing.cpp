@@ -25,7 +25,6 @@ int quad_corner(const script_call &c, const char *command)
     return -1;
 }
 
-int32_t wrapping_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 } // namespace
 
 // ---------------------------------------------------------------- collision box
@@ -154,8 +153,8 @@ void SCRIPTING_command_move_quad_corner(script_call &c)
     int corner = quad_corner(c, "MOVE_QUAD_CORNER");
     if (corner < 0) return;
     arbitrary_quad &q = arbitrary_quads[c.self];
-    q.x[corner] = wrapping_add(q.x[corner], SCRIPTING_arg(c, 2));
-    q.y[corner] = wrapping_add(q.y[corner], SCRIPTING_arg(c, 3));
+    q.x[corner] = MATH_wrap_add(q.x[corner], SCRIPTING_arg(c, 2));
+    q.y[corner] = MATH_wrap_add(q.y[corner], SCRIPTING_arg(c, 3));
 }
 
 void SCRIPTING_calc_arb_line_lengths(int e)

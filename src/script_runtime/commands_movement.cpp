@@ -20,9 +20,6 @@ int shift_of(const int32_t *v)
     return shift < 0 ? 0 : (shift > 31 ? 31 : shift);
 }
 
-// Positions wrap like the movement code's sums instead of overflowing.
-int32_t wrap_add(int32_t a, int64_t b) { return (int32_t)(uint32_t)((uint64_t)(int64_t)a + (uint64_t)b); }
-
 // A whole-pixel amount in fine units.
 int64_t to_fine(int64_t pixels, int shift) { return (int64_t)(uint64_t)((uint64_t)pixels << shift); }
 
@@ -61,8 +58,8 @@ void SCRIPTING_command_keep_inside_bounds(script_call &c)
         if (position < v[low]) correction += (int64_t)v[low] - position;
         if (position > v[high]) correction += (int64_t)v[high] - position;
         if (correction == 0) return;
-        v[fine] = wrap_add(v[fine], to_fine(correction, shift));
-        v[whole] = wrap_add(v[whole], correction);
+        v[fine] = MATH_wrap_add(v[fine], (int32_t)to_fine(correction, shift));
+        v[whole] = MATH_wrap_add(v[whole], (int32_t)correction);
     };
     keep(ev::x, ev::fine_x, ev::bounds_left, ev::bounds_right);
     keep(ev::y, ev::fine_y, ev::bounds_top, ev::bounds_bottom);
@@ -141,14 +138,14 @@ void SCRIPTING_command_set_pivot(script_call &c)
     int shift = shift_of(v);
     v[ev::pivot_x] = (int32_t)new_x;
     v[ev::pivot_y] = (int32_t)new_y;
-    v[ev::x] = wrap_add(v[ev::x], dx);
-    v[ev::y] = wrap_add(v[ev::y], dy);
-    v[ev::fine_x] = wrap_add(v[ev::fine_x], to_fine(dx, shift));
-    v[ev::fine_y] = wrap_add(v[ev::fine_y], to_fine(dy, shift));
-    v[tile_var::box_left] = wrap_add(v[tile_var::box_left], dx);
-    v[tile_var::box_top] = wrap_add(v[tile_var::box_top], dy);
-    v[tile_var::box_right] = wrap_add(v[tile_var::box_right], -dx);
-    v[tile_var::box_bottom] = wrap_add(v[tile_var::box_bottom], -dy);
+    v[ev::x] = MATH_wrap_add(v[ev::x], (int32_t)dx);
+    v[ev::y] = MATH_wrap_add(v[ev::y], (int32_t)dy);
+    v[ev::fine_x] = MATH_wrap_add(v[ev::fine_x], (int32_t)to_fine(dx, shift));
+    v[ev::fine_y] = MATH_wrap_add(v[ev::fine_y], (int32_t)to_fine(dy, shift));
+    v[tile_var::box_left] = MATH_wrap_add(v[tile_var::box_left], (int32_t)dx);
+    v[tile_var::box_top] = MATH_wrap_add(v[tile_var::box_top], (int32_t)dy);
+    v[tile_var::box_right] = MATH_wrap_sub(v[tile_var::box_right], (int32_t)dx);
+    v[tile_var::box_bottom] = MATH_wrap_sub(v[tile_var::box_bottom], (int32_t)dy);
 }
 
 void SCRIPTING_command_get_sprite_pivot(script_call &c)
@@ -179,7 +176,7 @@ void path_position(script_call &c, position_query query)
 void path_hit_flag(script_call &c, flag_query query)
 {
     int32_t from = SCRIPTING_arg(c, 5);
-    SCRIPTING_store(c, 1, query(SCRIPTING_arg(c, 4), from, wrap_add(from, SCRIPTING_arg(c, 6)), SCRIPTING_arg(c, 7)));
+    SCRIPTING_store(c, 1, query(SCRIPTING_arg(c, 4), from, MATH_wrap_add(from, SCRIPTING_arg(c, 6)), SCRIPTING_arg(c, 7)));
 }
 } // namespace
 

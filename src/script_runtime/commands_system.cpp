@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compiler/textfiles.h"
+#include "geometry/math_stuff.h"
 #include "input/control.h"
 #include "input/recording.h"
 #include "presentation/output.h"
@@ -111,7 +112,7 @@ void SCRIPTING_command_end_config_file(script_call &) { FILE_end_config_file(); 
 // Players are numbered from 1 here, as config.txt numbers them.
 void SCRIPTING_command_write_control_line(script_call &c)
 {
-    int player = (int)((uint32_t)SCRIPTING_arg(c, 1) - 1u);
+    int player = MATH_wrap_sub(SCRIPTING_arg(c, 1), 1);
     std::string line = CONTROL_get_control_description(player, SCRIPTING_arg(c, 2));
     if (!line.empty()) FILE_add_line_to_config_file(line.c_str());
 }

@@ -8,9 +8,7 @@
 #include "script_runtime/scripting.h"
 
 namespace {
-// Two's-complement arithmetic: sums, differences and products wrap.
-int32_t wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
-int32_t wrap_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
+// Products wrap (two's complement) as sums and differences do.
 int32_t wrap_mul(int32_t a, int32_t b) { return (int32_t)((uint32_t)a * (uint32_t)b); }
 
 int32_t saturate(int64_t v)
@@ -75,18 +73,18 @@ bool SCRIPTING_let_function(int self, int op, int32_t x, int32_t &result)
     case 10: result = MATH_get_acos_table_value(x); return true;
     case 11: result = MATH_get_asin_table_value(x); return true;
     case 13: result = sign_of(x); return true;
-    case 14: result = x < 0 ? wrap_sub(0, x) : x; return true;
+    case 14: result = x < 0 ? MATH_wrap_sub(0, x) : x; return true;
     case 15: result = int_sqrt(x); return true;
     case 17: result = random_below((int64_t)x + 1); return true;
     case 30: result = MATH_wrap_angle(x); return true;
-    case 31: result = MATH_rand(0, 2) == 0 ? x : wrap_sub(0, x); return true;
+    case 31: result = MATH_rand(0, 2) == 0 ? x : MATH_wrap_sub(0, x); return true;
     case 33:
     case 34:
     case 36: {
         if (!SCRIPTING_valid_entity(x)) return false;
         int64_t dx = (int64_t)entity[self][ev::x] - entity[x][ev::x];
         int64_t dy = (int64_t)entity[self][ev::y] - entity[x][ev::y];
-        if (op == 33) result = wrap_sub(MATH_atan2((float)dx, (float)dy), 9000);
+        if (op == 33) result = MATH_wrap_sub(MATH_atan2((float)dx, (float)dy), 9000);
         else if (op == 34) result = saturate(dx * dx + dy * dy);
         else result = int_sqrt(dx * dx + dy * dy);
         return true;
@@ -98,10 +96,10 @@ bool SCRIPTING_let_function(int self, int op, int32_t x, int32_t &result)
 bool SCRIPTING_let_binary(int op, int32_t a, int32_t b, int32_t &result)
 {
     switch (op) {
-    case 1: result = wrap_add(a, b); return true;
-    case 2: result = wrap_sub(a, b); return true;
+    case 1: result = MATH_wrap_add(a, b); return true;
+    case 2: result = MATH_wrap_sub(a, b); return true;
     case 3: result = wrap_mul(a, b); return true;
-    case 4: result = b == 0 ? 0 : (b == -1 ? wrap_sub(0, a) : a / b); return true;
+    case 4: result = b == 0 ? 0 : (b == -1 ? MATH_wrap_sub(0, a) : a / b); return true;
     case 5: result = (int32_t)((uint32_t)a << (b & 31)); return true;
     case 6: result = a >> (b & 31); return true;
     case 8: result = (int32_t)((int64_t)a * MATH_get_cos_table_value(b) / 10000); return true;
@@ -128,7 +126,7 @@ bool SCRIPTING_let_two_operands(int op, int32_t p, int32_t q, int32_t &result)
     case 23: result = int_sqrt((int64_t)p * p + (int64_t)q * q); return true;
     case 29: result = MATH_diff_angle(p, q); return true;
     case 37: result = MATH_special_rand(p, 0, (int)saturate((int64_t)q + 1)); return true;
-    case 38: result = MATH_special_rand(p, 0, 2) == 0 ? q : wrap_sub(0, q); return true;
+    case 38: result = MATH_special_rand(p, 0, 2) == 0 ? q : MATH_wrap_sub(0, q); return true;
     default: return false;
     }
 }
@@ -152,17 +150,17 @@ int32_t SCRIPTING_apply_bounds(int32_t v, int pairs, int32_t j, int32_t b1, int3
         return v;
     }
     if (pairs != 2) return v;
-    int32_t span = wrap_add(wrap_sub(b2, b1), 1);
+    int32_t span = MATH_wrap_add(MATH_wrap_sub(b2, b1), 1);
     bool changed = false;
     if (j == 0 && v < b1) {
-        v = wrap_add(v, span);
+        v = MATH_wrap_add(v, span);
         changed = true;
     } else if (j == 1 && v > b1) {
         v = b1;
         changed = true;
     }
     if (i == 0 && v < b2) v = b2;
-    else if (i == 1 && v > b2) v = wrap_sub(v, span);
+    else if (i == 1 && v > b2) v = MATH_wrap_sub(v, span);
     else if (i == 2 && (changed || (j == 3 && v == b1))) v = b2;
     return v;
 }
@@ -243,7 +241,7 @@ void SCRIPTING_command_set_flag_to_self(script_call &c)
 void SCRIPTING_command_cycle(script_call &c)
 {
     int32_t step = SCRIPTING_arg(c, 7);
-    int32_t value = wrap_add(SCRIPTING_arg(c, 1), step);
+    int32_t value = MATH_wrap_add(SCRIPTING_arg(c, 1), step);
     int32_t limit = SCRIPTING_arg(c, 5);
     bool inside = step >= 1 ? value <= limit : value >= limit;
     SCRIPTING_store(c, 1, inside ? value : SCRIPTING_arg(c, 3));
@@ -260,8 +258,8 @@ void SCRIPTING_command_clamp(script_call &c)
 void SCRIPTING_command_decay(script_call &c)
 {
     int32_t value = SCRIPTING_arg(c, 1), amount = SCRIPTING_arg(c, 2);
-    if (value > 0) value = value < amount ? 0 : wrap_sub(value, amount);
-    else if (value < 0) value = ((int64_t)-(int64_t)amount < value) ? 0 : wrap_add(value, amount);
+    if (value > 0) value = value < amount ? 0 : MATH_wrap_sub(value, amount);
+    else if (value < 0) value = ((int64_t)-(int64_t)amount < value) ? 0 : MATH_wrap_add(value, amount);
     SCRIPTING_store(c, 1, value);
 }
 

@@ -5,6 +5,7 @@
 // conversion table.
 #include <cstdint>
 
+#include "geometry/math_stuff.h"
 #include "geometry/object_collision.h"
 #include "script_runtime/commands.h"
 #include "script_runtime/spawning.h"
@@ -17,8 +18,6 @@
 #include "world/world_collision.h"
 
 namespace {
-int32_t wrap_add(int64_t a, int64_t b) { return (int32_t)(uint32_t)((uint64_t)a + (uint64_t)b); }
-
 // The snap and tile searches never tunnel through blocks when the entity's
 // own tile movement asks for any world collision at all.
 bool moves_against_tiles(const script_call &c) { return c.vars[ev::moves_against_tiles] != 0; }
@@ -46,7 +45,7 @@ void SCRIPTING_command_collision_window_from_zone(script_call &c)
     int left = 0, right = 0, top = 0, bottom = 0;
     WORLDCOLL_get_horizontal_zone_extents(zone, &left, &right);
     WORLDCOLL_get_vertical_zone_extents(zone, &top, &bottom);
-    OBCOLL_position_collision_window(left, top, wrap_add(right, -(int64_t)left), wrap_add(bottom, -(int64_t)top));
+    OBCOLL_position_collision_window(left, top, MATH_wrap_sub(right, left), MATH_wrap_sub(bottom, top));
 }
 
 void SCRIPTING_command_set_collision_window(script_call &c)
@@ -76,9 +75,9 @@ void SCRIPTING_command_stamp_collision_box(script_call &c)
 {
     const int32_t *v = c.vars;
     WORLDCOLL_set_map_collision_block_real_co_ords(
-        v[ev::collision_layer], wrap_add(v[ev::x], -(int64_t)v[cv::box_left]),
-        wrap_add(v[ev::y], -(int64_t)v[cv::box_up]), wrap_add(v[ev::x], v[cv::box_right]),
-        wrap_add(v[ev::y], v[cv::box_down]), SCRIPTING_arg(c, 1));
+        v[ev::collision_layer], MATH_wrap_sub(v[ev::x], v[cv::box_left]),
+        MATH_wrap_sub(v[ev::y], v[cv::box_up]), MATH_wrap_add(v[ev::x], v[cv::box_right]),
+        MATH_wrap_add(v[ev::y], v[cv::box_down]), SCRIPTING_arg(c, 1));
 }
 
 // Blocks of the entity's collision layer: x, y, width and height in blocks.
@@ -86,8 +85,8 @@ void SCRIPTING_command_stamp_collision_blocks(script_call &c)
 {
     int32_t x = SCRIPTING_arg(c, 1), y = SCRIPTING_arg(c, 2);
     WORLDCOLL_set_map_collision_block(c.vars[ev::collision_layer], x, y,
-                                      wrap_add(x, (int64_t)SCRIPTING_arg(c, 3) - 1),
-                                      wrap_add(y, (int64_t)SCRIPTING_arg(c, 4) - 1), SCRIPTING_arg(c, 5));
+                                      MATH_wrap_sub(MATH_wrap_add(x, SCRIPTING_arg(c, 3)), 1),
+                                      MATH_wrap_sub(MATH_wrap_add(y, SCRIPTING_arg(c, 4)), 1), SCRIPTING_arg(c, 5));
 }
 
 void SCRIPTING_command_copy_box_to_tile_box(script_call &c)

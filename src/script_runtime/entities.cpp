@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compiler/global_param_list.h"
+#include "geometry/math_stuff.h"
 #include "input/control.h"
 #include "storage/message_sink.h"
 #include "storage/large_memory.h"
@@ -380,9 +381,8 @@ int SCRIPTING_spawn_restored_entity_last()
 void SCRIPTING_move_by_velocity(int e)
 {
     int32_t *v = entity[e];
-    auto add = [](int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); };
-    v[ev::fine_x] = add(v[ev::fine_x], add(v[ev::velocity_x], v[ev::extra_velocity_x]));
-    v[ev::fine_y] = add(v[ev::fine_y], add(v[ev::velocity_y], v[ev::extra_velocity_y]));
+    v[ev::fine_x] = MATH_wrap_add(v[ev::fine_x], MATH_wrap_add(v[ev::velocity_x], v[ev::extra_velocity_x]));
+    v[ev::fine_y] = MATH_wrap_add(v[ev::fine_y], MATH_wrap_add(v[ev::velocity_y], v[ev::extra_velocity_y]));
     int shift = v[ev::precision_shift] < 0 ? 0 : (v[ev::precision_shift] > 31 ? 31 : v[ev::precision_shift]);
     v[ev::x] = v[ev::fine_x] >> shift;
     v[ev::y] = v[ev::fine_y] >> shift;

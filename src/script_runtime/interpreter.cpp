@@ -42,10 +42,6 @@ int label_target(int32_t label)
 
 int line_target(int32_t line) { return (line >= 0 && line < script_line_count) ? line : -1; }
 
-// Two's-complement arithmetic, as the LET command computes it.
-int32_t wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
-int32_t wrap_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
-
 bool pop_subroutine(script_call &c, int &line)
 {
     if (c.return_depth <= 0) return false;
@@ -116,7 +112,7 @@ void command_next(script_call &c)
         c.loop_depth--;
         return;
     }
-    entity[level.entity][level.variable] = (int32_t)((uint32_t)value + (uint32_t)level.step);
+    entity[level.entity][level.variable] = MATH_wrap_add(value, level.step);
     c.next = level.first_body_line;
 }
 
@@ -243,7 +239,7 @@ int SCRIPTING_interpret_script(int self, int start_line)
                     if ((level.step > 0 && counter >= level.stored_end) || (level.step < 0 && counter <= level.stored_end)) {
                         c.loop_depth--;
                     } else {
-                        counter = wrap_add(counter, level.step);
+                        counter = MATH_wrap_add(counter, level.step);
                         line = level.first_body_line;
                         continue;
                     }
@@ -253,16 +249,16 @@ int SCRIPTING_interpret_script(int self, int start_line)
             }
             case form::LET_CONSTANT: c.last_value = vars[D.d] = D.a; line++; continue;
             case form::LET_VARIABLE: c.last_value = vars[D.d] = vars[D.a]; line++; continue;
-            case form::LET_NEGATED_VARIABLE: c.last_value = vars[D.d] = wrap_sub(0, vars[D.a]); line++; continue;
-            case form::LET_ADD_VARIABLE_CONSTANT: c.last_value = vars[D.d] = wrap_add(vars[D.a], D.b); line++; continue;
-            case form::LET_ADD_VARIABLES: c.last_value = vars[D.d] = wrap_add(vars[D.a], vars[D.b]); line++; continue;
+            case form::LET_NEGATED_VARIABLE: c.last_value = vars[D.d] = MATH_wrap_sub(0, vars[D.a]); line++; continue;
+            case form::LET_ADD_VARIABLE_CONSTANT: c.last_value = vars[D.d] = MATH_wrap_add(vars[D.a], D.b); line++; continue;
+            case form::LET_ADD_VARIABLES: c.last_value = vars[D.d] = MATH_wrap_add(vars[D.a], vars[D.b]); line++; continue;
             case form::LET_SUBTRACT_VARIABLE_CONSTANT:
-                c.last_value = vars[D.d] = wrap_sub(vars[D.a], D.b);
+                c.last_value = vars[D.d] = MATH_wrap_sub(vars[D.a], D.b);
                 line++;
                 continue;
-            case form::LET_SUBTRACT_VARIABLES: c.last_value = vars[D.d] = wrap_sub(vars[D.a], vars[D.b]); line++; continue;
+            case form::LET_SUBTRACT_VARIABLES: c.last_value = vars[D.d] = MATH_wrap_sub(vars[D.a], vars[D.b]); line++; continue;
             case form::LET_SUBTRACT_FROM_CONSTANT:
-                c.last_value = vars[D.d] = wrap_sub(D.a, vars[D.b]);
+                c.last_value = vars[D.d] = MATH_wrap_sub(D.a, vars[D.b]);
                 line++;
                 continue;
             case form::LET_OPERATION: {
@@ -446,10 +442,10 @@ int SCRIPTING_interpret_script(int self, int start_line)
             break;
         case op::SET_TEMPLATE_FROM_PREFAB: SCRIPTING_command_set_template_from_prefab(c); break;
         case op::APPLY_PREFAB: SCRIPTING_use_prefab(SCRIPTING_arg(c, 1), self); break;
-        case op::ON_WAKE: vars[ev::wake_line] = (int32_t)((uint32_t)SCRIPTING_arg(c, 1) + 1u); break;
-        case op::ON_COLLISION: vars[ev::collision_line] = (int32_t)((uint32_t)SCRIPTING_arg(c, 2) + 1u); break;
+        case op::ON_WAKE: vars[ev::wake_line] = MATH_wrap_add(SCRIPTING_arg(c, 1), 1); break;
+        case op::ON_COLLISION: vars[ev::collision_line] = MATH_wrap_add(SCRIPTING_arg(c, 2), 1); break;
         case op::ON_TILE_COLLISION:
-            vars[ev::tile_collision_line] = (int32_t)((uint32_t)SCRIPTING_arg(c, 2) + 1u);
+            vars[ev::tile_collision_line] = MATH_wrap_add(SCRIPTING_arg(c, 2), 1);
             break;
         case op::SET_VARIABLE_114: vars[ev::variable_114] = SCRIPTING_arg(c, 1); break;
         // Entity event queues.

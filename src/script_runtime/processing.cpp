@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "compiler/global_param_list.h"
+#include "geometry/math_stuff.h"
 #include "geometry/object_collision.h"
 #include "input/control.h"
 #include "presentation/output.h"
@@ -67,16 +68,14 @@ void log_loop_guard_trip(const char *stage, int head, int current)
     }
 }
 
-int32_t add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
-
 void move_entity(int e)
 {
     int32_t *v = entity[e];
     if (v[ev::moves_against_tiles]) WORLDCOLL_push_entity(e);
     else SCRIPTING_move_by_velocity(e);
-    v[ev::rotation] = add(v[ev::rotation], v[ev::rotation_speed]);
-    v[ev::velocity_x] = add(v[ev::velocity_x], add(v[ev::acceleration_x], v[ev::extra_acceleration_x]));
-    v[ev::velocity_y] = add(v[ev::velocity_y], add(v[ev::acceleration_y], v[ev::extra_acceleration_y]));
+    v[ev::rotation] = MATH_wrap_add(v[ev::rotation], v[ev::rotation_speed]);
+    v[ev::velocity_x] = MATH_wrap_add(v[ev::velocity_x], MATH_wrap_add(v[ev::acceleration_x], v[ev::extra_acceleration_x]));
+    v[ev::velocity_y] = MATH_wrap_add(v[ev::velocity_y], MATH_wrap_add(v[ev::acceleration_y], v[ev::extra_acceleration_y]));
 }
 
 bool drawable(const int32_t *v)

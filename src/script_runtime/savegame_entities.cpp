@@ -404,7 +404,7 @@ int SAVEGAME_save_matching_live_entities(int slot, int comparison, int value, in
             const int32_t *c = entity[controller];
             if (v[259] < c[185] || v[259] > c[173]) continue;
         }
-        save_data.entities.push_back({e, (int)((uint32_t)tag_base + (uint32_t)e)});
+        save_data.entities.push_back({e, MATH_wrap_add(tag_base, e)});
         selected++;
     }
     return selected;

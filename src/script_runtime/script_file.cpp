@@ -26,11 +26,6 @@ std::vector<int32_t> loaded_lookup;
 
 const char *const persistent_scripts[3] = {"MAIN_GAME_CONTROLLER", "GENERIC_LEVEL_ENEMY", "MOLECULE"};
 
-uint32_t byte_swap(uint32_t value)
-{
-    return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
-}
-
 struct header {
     int64_t total, scripts, lines, lines_again, arguments;
 };
@@ -43,7 +38,7 @@ bool plausible(const header &h)
 
 header header_from(const uint32_t words[5], bool swap)
 {
-    auto word = [&](int i) { return (int64_t)(int32_t)(swap ? byte_swap(words[i]) : words[i]); };
+    auto word = [&](int i) { return (int64_t)(int32_t)(swap ? FILE_swap_bytes(words[i]) : words[i]); };
     return {word(0), word(1), word(2), word(3), word(4)};
 }
 
@@ -187,7 +182,7 @@ int SCRIPTING_load_script(const char *path)
         return 0;
     }
     if (swap) {
-        for (uint32_t &word : data) word = byte_swap(word);
+        for (uint32_t &word : data) word = FILE_swap_bytes(word);
     }
     const int32_t *first_lines = reinterpret_cast<const int32_t *>(data.data());
     const int32_t *counts = first_lines + h.scripts;
@@ -298,11 +293,12 @@ bool SCRIPTING_write_script_file(const char *file_name, std::span<const int32_t>
     bool ok;
     // The file is little-endian whatever the machine.
     if constexpr (std::endian::native == std::endian::big) {
-        for (int32_t &word : words) word = (int32_t)byte_swap((uint32_t)word);
+        for (int32_t &word : words) word = (int32_t)FILE_swap_bytes((uint32_t)word);
         std::vector<script_argument> swapped(arguments.begin(), arguments.end());
         for (script_argument &argument : swapped) {
-            argument = {(int32_t)byte_swap((uint32_t)argument.kind), (int32_t)byte_swap((uint32_t)argument.value),
-                        (int32_t)byte_swap((uint32_t)argument.flags)};
+            argument = {(int32_t)FILE_swap_bytes((uint32_t)argument.kind),
+                        (int32_t)FILE_swap_bytes((uint32_t)argument.value),
+                        (int32_t)FILE_swap_bytes((uint32_t)argument.flags)};
         }
         ok = fwrite(words.data(), sizeof(int32_t), words.size(), file) == words.size() &&
              fwrite(swapped.data(), sizeof(script_argument), swapped.size(), file) == swapped.size();

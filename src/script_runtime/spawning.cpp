@@ -193,8 +193,8 @@ int SCRIPTING_spawn_entity(int spawner, int script, int dx, int dy, int placemen
     child[ev::alive] = (placement == PLACE_AFTER_SPAWNER && not_in_collision_phase) ? ALIVE_RUNNING : ALIVE_NEW;
     child[ev::resume_line] = scr_lookup[script];
     int32_t base_x = has_spawner ? entity[spawner][ev::x] : 0, base_y = has_spawner ? entity[spawner][ev::y] : 0;
-    child[ev::x] = child[ev::fine_x] = (int32_t)((uint32_t)base_x + (uint32_t)dx);
-    child[ev::y] = child[ev::fine_y] = (int32_t)((uint32_t)base_y + (uint32_t)dy);
+    child[ev::x] = child[ev::fine_x] = MATH_wrap_add(base_x, dx);
+    child[ev::y] = child[ev::fine_y] = MATH_wrap_add(base_y, dy);
     child[ev::script] = script;
     child[ev::draw_order] = has_spawner ? entity[spawner][ev::draw_order] : 0;
     if (SCRIPTING_is_focus_script(script)) {
@@ -353,10 +353,17 @@ void SCRIPTING_overwrite_entities_from_text(bool, int first, int line, int start
 {
     const char *text = TEXTFILE_get_text_line(line);
     if (!text) return;
-    std::string part = count == -1 ? std::string(text) : text_part(text, start, count);
+    if (count == -1) SCRIPTING_write_text_into_row(first, text);
+    else SCRIPTING_write_text_into_row(first, text_part(text, start, count).c_str());
+}
+
+void SCRIPTING_write_text_into_row(int first, const char *text)
+{
+    if (!text) return;
     int e = first;
-    for (size_t k = 0; k < part.size() && SCRIPTING_valid_entity(e) && k < (size_t)MAX_ENTITIES; k++) {
-        entity[e][ev::frame] = (int)(unsigned char)part[k] - 32;
+    // A row whose links loop ends after as many entities as the pool holds.
+    for (size_t k = 0; text[k] && SCRIPTING_valid_entity(e) && k < (size_t)MAX_ENTITIES; k++) {
+        entity[e][ev::frame] = (int)(unsigned char)text[k] - 32;
         e = entity[e][ev::next_sibling];
     }
 }
@@ -652,7 +659,7 @@ void SCRIPTING_load_prefabs()
     const char *extension = GPL_what_is_list_extension("PREFABS");
     for (int i = 0; i < count; i++) {
         std::string word = GPL_get_entry_name("PREFABS", i);
-        if (!FILE_is_safe_relative_path(word.c_str()) || word.find_first_of("/\\") != std::string::npos) {
+        if (!FILE_is_plain_file_name(word.c_str())) {
             OUTPUT_message_format("Prefab name '%s' is not a plain file name; using an empty prefab.", word.c_str());
             continue;
         }

@@ -38,6 +38,10 @@ int SCRIPTING_spawn_entities_from_text_in_array(bool keep_spaces, int tag, int s
 int SCRIPTING_spawn_entities_from_number(int tag, int spawner, int script, int number, int width, bool zero_pad,
                                          int placement, int align, int x, int y, int dx, int dy);
 void SCRIPTING_overwrite_entities_from_text(bool keep_spaces, int first, int line, int start, int count);
+// Writes a text into the row of entities that starts at first: each
+// character c, spaces included, sets an entity's frame to c - 32, following
+// next_sibling to the end of the text or of the row.
+void SCRIPTING_write_text_into_row(int first, const char *text);
 // Spawns a row for an already chosen text with alignment.
 int SCRIPTING_spawn_aligned_row(bool keep_spaces, int tag, const char *text, int spawner, int script, int placement,
                                 int align, int x, int y, int dx, int dy, int font);

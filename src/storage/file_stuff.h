@@ -2,6 +2,7 @@
 // File helpers shared by every loader: native path resolution (separators and
 // case), safe names, opening with the archive fallback, directory listing, the
 // comma-separated value readers and writers, and the config file writer.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -22,6 +23,13 @@ bool FILE_is_safe_relative_path(const char *name);
 bool FILE_is_plain_file_name(const char *name);
 // Creates every folder on the way to a file name (the last component is the file).
 bool FILE_create_folders_for(const char *file_name);
+
+// A 32-bit word with its four bytes in the other order: binary files written
+// on a machine of the other byte order read back through it.
+constexpr uint32_t FILE_swap_bytes(uint32_t word)
+{
+    return (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
+}
 
 // Writing that never loses the previous file: write name + ".tmp", then
 // FILE_commit_replace renames it into place (or removes it when ok is false).

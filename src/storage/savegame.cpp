@@ -420,11 +420,13 @@ struct entity_reader {
         a.size_z = sizes[2];
         // Every element takes at least two bytes of the file ("0,"), so the
         // arrays of the whole file together can hold at most half its size:
-        // multiplied factor by factor, no product of sizes can overflow.
+        // multiplied factor by factor, no product of sizes can overflow. A
+        // size of 0 or below holds no elements (a copy of a missing datatable
+        // is -1 x -1 x 1), and such an array comes back as it was.
         long long count = read ? 1 : 0, room = file_size / 2 - declared_elements;
         for (int i = 0; i < 3 && count > 0; i++) {
-            if (sizes[i] < 0 || (sizes[i] > 0 && count > room / sizes[i])) read = false;
-            count = read ? count * sizes[i] : 0;
+            if (sizes[i] > 0 && count > room / sizes[i]) read = false;
+            count = read && sizes[i] > 0 ? count * sizes[i] : 0;
         }
         a.usable = read && count <= room;
         if (a.usable) declared_elements += count;

@@ -24,14 +24,6 @@ const char *const vertex_mode_keys[4] = {"#VERTEX_MODE_NONE", "#VERTEX_MODE_SING
 
 bool valid_index(int map) { return map >= 0 && map < (int)cm.size(); }
 
-void show_loading_picture(const char *word)
-{
-    if (!world_loading_picture_hook) return;
-    char message[128];
-    snprintf(message, sizeof message, "LOADING TILEMAP : %s", word);
-    world_loading_picture_hook(message, 20);
-}
-
 int32_t clamp_int(int32_t value, int32_t low, int32_t high) { return value < low ? low : value > high ? high : value; }
 
 // Cells times the tile size; 0 when the tile size is not positive.
@@ -215,25 +207,7 @@ struct map_reader {
             fail("a parameter count is out of range");
             return;
         }
-        parameters.clear();
-        for (int p = 0; p < count && r.next(); p++) {
-            const char *text = WORLD_value_after(r.line, "#PARAMETER ");
-            if (!text) {
-                r.push_back();
-                break;
-            }
-            char copy[WORLD_TEXT_LINE_SIZE];
-            STRING_copy(copy, text, sizeof copy);
-            char *list = strchr(copy, '=');
-            if (list) *list++ = '\0';
-            char *word = list ? strchr(list, ':') : nullptr;
-            if (word) *word++ = '\0';
-            parameter_record parameter;
-            WORLD_copy_name(parameter.variable_name, copy);
-            WORLD_copy_name(parameter.list, list ? list : "");
-            WORLD_copy_name(parameter.word, word ? word : "");
-            parameters.push_back(parameter);
-        }
+        WORLD_read_parameter_lines(r, count, parameters);
     }
 
     void read_zones(const char *value)
@@ -651,7 +625,7 @@ void TILEMAPS_load(const char *file_name, int index)
 {
     if (!valid_index(index)) return;
     tilemap_record &map = cm[(size_t)index];
-    if (!WORLD_plain_file_name(file_name)) {
+    if (!FILE_is_plain_file_name(file_name)) {
         OUTPUT_message_format("Tilemap name '%s' is not a plain file name; the map is left empty.",
                               file_name ? file_name : "");
         map.load_failed = true;
@@ -693,11 +667,11 @@ void TILEMAPS_load_all()
     int count = GPL_list_size("TILEMAPS");
     for (int i = 0; i < count; i++) {
         const char *word = GPL_get_entry_name("TILEMAPS", i);
-        show_loading_picture(word);
+        WORLD_show_loading_picture(word);
         std::string file_name = std::string(word) + (extension ? extension : "");
         char path[256];
         FILE_append_filename(path, "tilemaps", file_name.c_str(), sizeof path);
-        FILE *file = WORLD_plain_file_name(file_name.c_str()) ? FILE_open_project_read_case_fallback(path) : nullptr;
+        FILE *file = FILE_is_plain_file_name(file_name.c_str()) ? FILE_open_project_read_case_fallback(path) : nullptr;
         if (!file) {
             MAIN_add_to_log_format("Skipping missing tilemap source '%.*s'.", 200, path);
             continue;
@@ -714,7 +688,7 @@ void TILEMAPS_load_all()
         names.emplace_back(name);
     }
     for (const std::string &name : names) {
-        show_loading_picture(name.c_str());
+        WORLD_show_loading_picture(name.c_str());
         TILEMAPS_load(name.c_str(), TILEMAPS_create(false));
     }
 }
@@ -726,7 +700,7 @@ bool TILEMAPS_save(int index)
     char file_name[WORLD_NAME_SIZE + 8], path[256];
     snprintf(file_name, sizeof file_name, "%.*s%s", 59, map.name, ".txt");
     FILE_append_filename(path, "tilemaps", file_name, sizeof path);
-    std::string name = WORLD_plain_file_name(map.name) ? MAIN_get_project_filename(path, true) : std::string();
+    std::string name = FILE_is_plain_file_name(map.name) ? MAIN_get_project_filename(path, true) : std::string();
     FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "w");
     if (!file) {
         OUTPUT_message("Could not save map!");

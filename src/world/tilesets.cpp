@@ -32,14 +32,6 @@ bool valid_tile(int tileset, int tile)
     return valid_tileset(tileset) && tile >= 0 && tile < ts[(size_t)tileset].tile_count();
 }
 
-void show_loading_picture(const char *word)
-{
-    if (!world_loading_picture_hook) return;
-    char message[128];
-    snprintf(message, sizeof message, "LOADING TILEMAP : %s", word);
-    world_loading_picture_hook(message, 20);
-}
-
 int32_t checked_value(const world_text_reader &reader, const char *what, int32_t value, int32_t low, int32_t high,
                       int32_t fallback)
 {
@@ -47,38 +39,6 @@ int32_t checked_value(const world_text_reader &reader, const char *what, int32_t
     OUTPUT_message_format("Tileset file '%s' line %d: %s %d is outside %d..%d; %d is used.", reader.file_name,
                           reader.line_number, what, value, low, high, fallback);
     return fallback;
-}
-
-// "variable=list:word" into a parameter.
-void parse_parameter(const char *text, parameter_record &parameter)
-{
-    parameter = parameter_record{};
-    char copy[WORLD_TEXT_LINE_SIZE];
-    STRING_copy(copy, text, sizeof copy);
-    char *list = strchr(copy, '=');
-    if (list) *list++ = '\0';
-    char *word = list ? strchr(list, ':') : nullptr;
-    if (word) *word++ = '\0';
-    WORLD_copy_name(parameter.variable_name, copy);
-    WORLD_copy_name(parameter.list, list ? list : "");
-    WORLD_copy_name(parameter.word, word ? word : "");
-}
-
-// Reads up to `count` parameter lines; a line that is not one ends the list
-// early and is read again by the caller.
-void read_parameter_lines(world_text_reader &reader, int count, std::vector<parameter_record> &parameters)
-{
-    parameters.clear();
-    for (int p = 0; p < count && reader.next(); p++) {
-        const char *value = WORLD_value_after(reader.line, "#PARAMETER ");
-        if (!value) {
-            reader.push_back();
-            break;
-        }
-        parameter_record parameter;
-        parse_parameter(value, parameter);
-        parameters.push_back(parameter);
-    }
 }
 
 void read_tile_line(world_text_reader &reader, tile_record &tile)
@@ -103,7 +63,7 @@ void read_tile_line(world_text_reader &reader, tile_record &tile)
         WORLD_copy_name(tile.dead_script, v);
     } else if ((v = WORLD_value_after(line, "#PARAMETERS = "))) {
         int count = checked_value(reader, "parameter count", WORLD_read_int(v), 0, TILESETS_MAX_PARAMETERS, 0);
-        read_parameter_lines(reader, count, tile.parameters);
+        WORLD_read_parameter_lines(reader, count, tile.parameters);
     } else {
         for (int side = 0; side < 4; side++) {
             char key[48];
@@ -339,7 +299,7 @@ void TILESETS_load(const char *file_name, int index)
     if (!valid_tileset(index)) return;
     tileset_record &set = ts[(size_t)index];
     set.touched = 0;
-    if (!WORLD_plain_file_name(file_name)) {
+    if (!FILE_is_plain_file_name(file_name)) {
         OUTPUT_message_format("Tileset name '%s' is not a plain file name; the tileset is left empty.",
                               file_name ? file_name : "");
         set.load_failed = true;
@@ -396,6 +356,14 @@ void TILESETS_load(const char *file_name, int index)
     WORLD_copy_name(set.saved_name, set.name);
 }
 
+void WORLD_show_loading_picture(const char *word)
+{
+    if (!world_loading_picture_hook) return;
+    char message[128];
+    snprintf(message, sizeof message, "LOADING TILEMAP : %s", word);
+    world_loading_picture_hook(message, 20);
+}
+
 void TILESETS_load_all()
 {
     TILESETS_destroy_all_tilesets();
@@ -403,7 +371,7 @@ void TILESETS_load_all()
     int count = GPL_list_size("TILESETS");
     for (int i = 0; i < count; i++) {
         const char *word = GPL_get_entry_name("TILESETS", i);
-        show_loading_picture(word);
+        WORLD_show_loading_picture(word);
         std::string file_name = std::string(word) + (extension ? extension : "");
         int index = TILESETS_create(false);
         TILESETS_load(file_name.c_str(), index);
@@ -417,7 +385,7 @@ bool TILESETS_save(int index)
     char file_name[WORLD_NAME_SIZE + 8], path[256];
     snprintf(file_name, sizeof file_name, "%.*s.TXT", 59, set.name);
     FILE_append_filename(path, "tilesets", file_name, sizeof path);
-    std::string name = WORLD_plain_file_name(set.name) ? MAIN_get_project_filename(path, true) : std::string();
+    std::string name = FILE_is_plain_file_name(set.name) ? MAIN_get_project_filename(path, true) : std::string();
     FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "w");
     if (!file) {
         OUTPUT_message("Could not save Tileset!");

@@ -68,6 +68,9 @@ extern int number_of_tilesets_loaded;
 // Loading pictures of the world loaders; the shell installs its own.
 using WORLD_loading_picture_hook = void (*)(const char *message, int percent);
 extern WORLD_loading_picture_hook world_loading_picture_hook;
+// Shows "LOADING TILEMAP : <word>" at 20 per cent: tilesets and tilemaps load
+// under the same words.
+void WORLD_show_loading_picture(const char *word);
 // The size of a sprite (0 where unknown); the shell installs it once sprites
 // are loaded. Linking takes a tileset's tile size from the first frame's
 // width and its tiles per row from the image width.

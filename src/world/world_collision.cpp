@@ -1,5 +1,6 @@
 #include "world/world_collision.h"
 
+#include "geometry/math_stuff.h"
 #include "script_runtime/entities.h"
 #include "world/tilemaps.h"
 #include "world/tilesets.h"
@@ -34,7 +35,6 @@ sample_point points[MAX_SAMPLE_POINTS];
 point_state states[MAX_SAMPLE_POINTS];
 int64_t corrected[MAX_SAMPLE_POINTS];
 
-int32_t wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 int32_t wrap_shift_left(int64_t value, int shift) { return (int32_t)((uint32_t)(int32_t)value << shift); }
 
 // The entity as the tile mover sees it, with every script-given size kept
@@ -371,10 +371,10 @@ int WORLDCOLL_push_entity_against_sliding_collision(int e, int blocked_direction
         moved_y = next_y;
     }
     int32_t *v = b.v;
-    v[ev::fine_x] = wrap_add(v[ev::fine_x], wrap_shift_left(moved_x, b.shift));
-    v[ev::fine_y] = wrap_add(v[ev::fine_y], wrap_shift_left(moved_y, b.shift));
-    v[ev::x] = wrap_add(v[ev::x], (int32_t)moved_x);
-    v[ev::y] = wrap_add(v[ev::y], (int32_t)moved_y);
+    v[ev::fine_x] = MATH_wrap_add(v[ev::fine_x], wrap_shift_left(moved_x, b.shift));
+    v[ev::fine_y] = MATH_wrap_add(v[ev::fine_y], wrap_shift_left(moved_y, b.shift));
+    v[ev::x] = MATH_wrap_add(v[ev::x], (int32_t)moved_x);
+    v[ev::y] = MATH_wrap_add(v[ev::y], (int32_t)moved_y);
     // Pull the sideways speed towards the slide when it is slower than the slide.
     bool pull = horizontal ? (b.flags & TILES_PULL_Y) != 0 : (b.flags & TILES_PULL_X) != 0;
     int speed_index = horizontal ? ev::velocity_y : ev::velocity_x;
@@ -405,7 +405,7 @@ void WORLDCOLL_push_entity(int e)
     bool have_view = true;
 
     // Along x.
-    int32_t target_x = wrap_add(v[ev::fine_x], wrap_add(v[ev::velocity_x], v[ev::extra_velocity_x]));
+    int32_t target_x = MATH_wrap_add(v[ev::fine_x], MATH_wrap_add(v[ev::velocity_x], v[ev::extra_velocity_x]));
     int64_t dx = (int64_t)(target_x >> shift) - v[ev::x];
     bool blocked_x = false;
     if (dx == 0) {
@@ -417,7 +417,7 @@ void WORLDCOLL_push_entity(int e)
             v[ev::fine_x] = target_x;
             v[ev::x] = v[ev::fine_x] >> shift;
         } else {
-            v[ev::fine_x] = wrap_add(v[ev::fine_x], wrap_shift_left(result.allowed, shift));
+            v[ev::fine_x] = MATH_wrap_add(v[ev::fine_x], wrap_shift_left(result.allowed, shift));
             v[ev::x] = v[ev::fine_x] >> shift;
             blocked_x = result.allowed != dx;
             bool slid_all = false;
@@ -438,7 +438,7 @@ void WORLDCOLL_push_entity(int e)
     }
 
     // Along y.
-    int32_t target_y = wrap_add(v[ev::fine_y], wrap_add(v[ev::velocity_y], v[ev::extra_velocity_y]));
+    int32_t target_y = MATH_wrap_add(v[ev::fine_y], MATH_wrap_add(v[ev::velocity_y], v[ev::extra_velocity_y]));
     int64_t dy = (int64_t)(target_y >> shift) - v[ev::y];
     if (dy == 0) {
         v[ev::fine_y] = target_y;
@@ -457,7 +457,7 @@ void WORLDCOLL_push_entity(int e)
         v[ev::y] = v[ev::fine_y] >> shift;
         return;
     }
-    v[ev::fine_y] = wrap_add(v[ev::fine_y], wrap_shift_left(result.allowed, shift));
+    v[ev::fine_y] = MATH_wrap_add(v[ev::fine_y], wrap_shift_left(result.allowed, shift));
     v[ev::y] = v[ev::fine_y] >> shift;
     bool slid_all = false;
     if ((flags & TILES_SLIDE_Y) && result.hit_point != 0) {
@@ -538,11 +538,11 @@ int WORLDCOLL_test_snap_to_direction(int e, int direction, int distance, bool ma
         int64_t move = edge.sign * best;
         int32_t *v = b.v;
         if (edge.horizontal) {
-            v[ev::fine_x] = wrap_add(v[ev::fine_x], wrap_shift_left(move, b.shift));
-            v[ev::x] = wrap_add(v[ev::x], (int32_t)move);
+            v[ev::fine_x] = MATH_wrap_add(v[ev::fine_x], wrap_shift_left(move, b.shift));
+            v[ev::x] = MATH_wrap_add(v[ev::x], (int32_t)move);
         } else {
-            v[ev::fine_y] = wrap_add(v[ev::fine_y], wrap_shift_left(move, b.shift));
-            v[ev::y] = wrap_add(v[ev::y], (int32_t)move);
+            v[ev::fine_y] = MATH_wrap_add(v[ev::fine_y], wrap_shift_left(move, b.shift));
+            v[ev::y] = MATH_wrap_add(v[ev::y], (int32_t)move);
         }
     }
     if (out) *out = (int)best;

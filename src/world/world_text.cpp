@@ -105,14 +105,32 @@ void WORLD_name_from_file_name(char *out, const char *file_name)
     WORLD_copy_name(out, name);
 }
 
-bool WORLD_plain_file_name(const char *name)
+void WORLD_read_parameter_lines(world_text_reader &reader, int count, std::vector<parameter_record> &parameters)
 {
-    return name && *name && FILE_is_safe_relative_path(name) && !strpbrk(name, "/\\:");
+    parameters.clear();
+    for (int p = 0; p < count && reader.next(); p++) {
+        const char *text = WORLD_value_after(reader.line, "#PARAMETER ");
+        if (!text) {
+            reader.push_back();
+            break;
+        }
+        char copy[WORLD_TEXT_LINE_SIZE];
+        STRING_copy(copy, text, sizeof copy);
+        char *list = strchr(copy, '=');
+        if (list) *list++ = '\0';
+        char *word = list ? strchr(list, ':') : nullptr;
+        if (word) *word++ = '\0';
+        parameter_record parameter;
+        WORLD_copy_name(parameter.variable_name, copy);
+        WORLD_copy_name(parameter.list, list ? list : "");
+        WORLD_copy_name(parameter.word, word ? word : "");
+        parameters.push_back(parameter);
+    }
 }
 
 void WORLD_remove_renamed_file(const char *folder, const char *old_name, const char *extension)
 {
-    if (strcmp(old_name, "UNSET") == 0 || !WORLD_plain_file_name(old_name)) return;
+    if (strcmp(old_name, "UNSET") == 0 || !FILE_is_plain_file_name(old_name)) return;
     char file_name[WORLD_NAME_SIZE + 8], path[256];
     snprintf(file_name, sizeof file_name, "%.*s%s", 59, old_name, extension);
     FILE_append_filename(path, folder, file_name, sizeof path);

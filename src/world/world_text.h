@@ -10,6 +10,8 @@
 
 constexpr int WORLD_TEXT_LINE_SIZE = 1024;
 
+struct parameter_record;
+
 struct world_text_reader {
     FILE *file = nullptr;
     const char *file_name = "";
@@ -48,8 +50,10 @@ void WORLD_copy_name(char *out, const char *in);
 void WORLD_numbered_name(char *out, const char *prefix, int counter);
 // The file name upper-cased and cut at its first '.'.
 void WORLD_name_from_file_name(char *out, const char *file_name);
-// A name from data that may become a file name inside one folder only.
-bool WORLD_plain_file_name(const char *name);
+// Reads up to `count` "#PARAMETER variable=list:word" lines (of tiles and
+// spawn points) into parameters, which are cleared first; a line that is not
+// one ends the list early and is read again by the caller.
+void WORLD_read_parameter_lines(world_text_reader &reader, int count, std::vector<parameter_record> &parameters);
 // Removes "<folder>/<old_name><extension>" from the project folder after a
 // rename (nothing for "UNSET", an empty name or one that is not plain).
 void WORLD_remove_renamed_file(const char *folder, const char *old_name, const char *extension);

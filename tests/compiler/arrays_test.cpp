@@ -2,6 +2,7 @@
 // the save-file block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,9 @@
 #include "compiler/arrays.h"
 #include "compiler/textfiles.h"
 #include "script_runtime/entities.h"
+#include "script_runtime/savegame_entities.h"
 #include "script_runtime/scripting.h"
+#include "storage/savegame.h"
 #include "support/test_support.h"
 
 namespace {
@@ -258,19 +261,32 @@ std::string block_of(int entity)
     return folder.read("block.txt");
 }
 
-// Reads a block back the way the save-game reader passes its lines: trimmed.
-std::vector<entity_array> read_block(const std::string &text)
+int no_variable(const char *) { return -1; }
+
+// Reads a block back the way a load does: inside the entity section of a
+// save file, through the save-file reader. The record of its one entity (tag 1).
+savegame_loaded_entity read_block(const std::string &block)
 {
-    array_block_reader reader;
-    ARRAY_start_array_block(reader);
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t first = line.find_first_not_of(" \t"), last = line.find_last_not_of(" \t\r");
-        if (first == std::string::npos) continue;
-        EXPECT_TRUE(ARRAY_read_array_block_line(reader, line.substr(first, last - first + 1).c_str())) << line;
+    scratch_folder folder;
+    folder.write("block.sav", "#START_OF_ENTITY_DATA_COUNT = 1\n\t#ENTITY_TAG = 1\n" + block +
+                                  "\t#END_OF_THIS_ENTITY\n#END_OF_ENTITY_DATA\n");
+    std::vector<savegame_loaded_entity> records;
+    EXPECT_TRUE(SAVEGAME_read_entity_records("block.sav", no_variable, records));
+    if (records.size() != 1) {
+        ADD_FAILURE() << "the save file holds " << records.size() << " entities";
+        return {};
     }
-    return reader.arrays;
+    return records[0];
+}
+
+// Restores a record onto an entity as a load restores an entity by its tag.
+void restore(int entity, const savegame_loaded_entity &record)
+{
+    save_data.loaded_entities.assign(1, record);
+    EXPECT_EQ(SAVEGAME_restore_entity_from_loaded_tag(entity, record.tag), 1);
+    SCRIPTING_reset_save_data();
+    savegame_restored_entity_mappings.clear();
+    SAVEGAME_clear_restored_live_entity_flags();
 }
 } // namespace
 
@@ -305,9 +321,8 @@ TEST_F(arrays, TheSaveBlockCarriesArraysBackUnchanged)
     }
     EXPECT_GE(data_lines, 2u + 4u); // the 200 values need several lines
 
-    std::vector<entity_array> read = read_block(text);
+    restore(E + 1, read_block(text));
     EXPECT_EQ(said(), "");
-    ARRAY_restore_entity_arrays(E + 1, read);
     const std::vector<entity_array> &original = ARRAY_get_entity_arrays(E), &restored = ARRAY_get_entity_arrays(E + 1);
     ASSERT_EQ(restored.size(), 3u);
     for (size_t i = 0; i < 3; i++) {
@@ -325,35 +340,42 @@ TEST_F(arrays, DamagedSaveBlocksAreReportedAndStayInBounds)
 {
     struct damaged {
         const char *what, *block, *message;
-        std::vector<int32_t> values; // of the first array as read
+        size_t arrays;               // restored
+        std::vector<int32_t> values; // of the first array restored
     };
     const damaged cases[] = {
         {"too many values", "#ARRAY_COUNT = 1\n#ARRAY_START\n#ARRAY_SIZE = 2 * 1 * 1\n#ARRAY_UID = 1\n"
                             "#ARRAY_DATA = 1,2,3\n#ARRAY_DATA = 4\n#END_OF_THIS_ARRAY\n#ARRAY_DATA_END\n",
-         "Trying to read more data into array than there is space!", {1, 2}},
+         "Trying to read more data into array than there is space!", 1, {1, 2}},
         {"too few values", "#ARRAY_COUNT = 1\n#ARRAY_START\n#ARRAY_SIZE = 3 * 1 * 1\n#ARRAY_UID = 1\n"
                            "#ARRAY_DATA = 5\n#END_OF_THIS_ARRAY\n#ARRAY_DATA_END\n",
-         "Read in array data amount does not match expected!", {5, 0, 0}},
+         "Read in array data amount does not match expected!", 1, {5, 0, 0}},
         {"fewer arrays than counted", "#ARRAY_COUNT = 2\n#ARRAY_START\n#ARRAY_SIZE = 1 * 1 * 1\n#ARRAY_UID = 1\n"
                                       "#ARRAY_DATA = 8\n#END_OF_THIS_ARRAY\n#ARRAY_DATA_END\n",
-         "Read in array count does not match expected!", {8}},
+         "Read in array count does not match expected!", 1, {8}},
+        // Sizes the file could not hold leave the array out.
         {"a size beyond the cap", "#ARRAY_COUNT = 1\n#ARRAY_START\n#ARRAY_SIZE = 100000 * 100000 * 100000\n"
                                   "#ARRAY_UID = 1\n#ARRAY_DATA = 8\n#END_OF_THIS_ARRAY\n#ARRAY_DATA_END\n",
-         "cannot be made", {}},
-        {"a count beyond the cap", "#ARRAY_COUNT = 99999999999\n#ARRAY_DATA_END\n", "is not a count", {}},
+         "has sizes that the file could not hold", 0, {}},
+        {"a count beyond the cap", "#ARRAY_COUNT = 99999999999\n#ARRAY_DATA_END\n",
+         "Read in array count does not match expected!", 0, {}},
     };
     for (const damaged &c : cases) {
-        std::vector<entity_array> read = read_block(c.block);
+        savegame_loaded_entity record = read_block(c.block);
+        for (const savegame_loaded_array &a : record.arrays) {
+            int64_t room = a.usable ? (int64_t)std::max(a.size_x, 0) * std::max(a.size_y, 0) * std::max(a.size_z, 0) : 0;
+            EXPECT_LE((int64_t)a.values.size(), room) << c.what;
+        }
+        restore(E + 1, record);
         std::string text = said();
         EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
+        const std::vector<entity_array> &restored = ARRAY_get_entity_arrays(E + 1);
+        ASSERT_EQ(restored.size(), c.arrays) << c.what;
         if (!c.values.empty()) {
-            ASSERT_FALSE(read.empty()) << c.what;
-            EXPECT_EQ(read[0].values, c.values) << c.what;
+            EXPECT_EQ(restored[0].values, c.values) << c.what;
         }
-        for (const entity_array &a : read) EXPECT_EQ(a.values.size(), (size_t)a.element_count) << c.what;
+        for (const entity_array &a : restored) EXPECT_EQ(a.values.size(), (size_t)a.element_count) << c.what;
     }
-    array_block_reader reader;
-    EXPECT_FALSE(ARRAY_read_array_block_line(reader, "#ENTITY_TAG = 4"));
 }
 
 TEST_F(arrays, SaveBlockLinesFitTheSaveFileReader)
@@ -369,6 +391,26 @@ TEST_F(arrays, SaveBlockLinesFitTheSaveFileReader)
     size_t end = text.find('\n', data);
     EXPECT_EQ(end - data, 501u);
     EXPECT_EQ(text.substr(end + 1, 29), "\t\t\t#ARRAY_DATA = -2147483648\n");
-    ARRAY_restore_entity_arrays(E + 1, read_block(text));
+    restore(E + 1, read_block(text));
+    EXPECT_EQ(said(), "");
     EXPECT_EQ(values_of(E + 1, 1), values_of(E, 1));
+}
+
+TEST_F(arrays, ArraysOfNegativeSizesComeBackFromASave)
+{
+    // A copy of a datatable that does not exist is -1 x -1 x 1: it holds no
+    // elements, yet scripts find it by its id and its sizes tell what went wrong.
+    ASSERT_EQ(ARRAY_create_array_from_datatable(E, 4, 99), 0);
+    ASSERT_EQ(ARRAY_create_array(E, 5, 3, -2, 1), 1);
+    std::string text = block_of(E);
+    EXPECT_NE(text.find("\t\t\t#ARRAY_SIZE = -1 * -1 * 1\n"), std::string::npos) << text;
+    restore(E + 1, read_block(text));
+    EXPECT_EQ(said(), "");
+    const std::vector<entity_array> &restored = ARRAY_get_entity_arrays(E + 1);
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[0].unique_id, 4);
+    EXPECT_EQ(restored[0].size_x, -1);
+    EXPECT_EQ(restored[1].size_y, -2);
+    EXPECT_TRUE(restored[1].values.empty());
+    EXPECT_EQ(block_of(E + 1), text);
 }

@@ -380,6 +380,19 @@ TEST(MathHelpers, WrapFoldPowAndFriends)
     EXPECT_EQ(MATH_pow(-1), 0);
 }
 
+TEST(MathHelpers, WrappingSumsAndDifferencesGoRoundTheInt32Range)
+{
+    // Usable in constant expressions, as the interpreter's inner loop needs them inlined.
+    static_assert(MATH_wrap_add(INT32_MAX, 1) == INT32_MIN);
+    static_assert(MATH_wrap_sub(INT32_MIN, 1) == INT32_MAX);
+    static_assert(MATH_wrap_sub(0, INT32_MIN) == INT32_MIN);
+    EXPECT_EQ(MATH_wrap_add(-5, 3), -2);
+    EXPECT_EQ(MATH_wrap_add(INT32_MIN, INT32_MIN), 0);
+    EXPECT_EQ(MATH_wrap_add(INT32_MAX, INT32_MAX), -2);
+    EXPECT_EQ(MATH_wrap_sub(7, 10), -3);
+    EXPECT_EQ(MATH_wrap_sub(INT32_MAX, -1), INT32_MIN);
+}
+
 TEST(MathColours, ConversionsBetweenRgbHsvAndHsl)
 {
     struct {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/arrays.h"
 #include "compiler/global_param_list.h"
 #include "script_runtime/entities.h"
 #include "script_runtime/interpreter.h"
@@ -362,6 +363,7 @@ TEST_F(spawning, AFullPoolReportsRefusedSpawnsAtMostOnceASecond)
 
 TEST_F(spawning, ATextRowFromAnArrayOfAnEntityWithoutArraysSpawnsNothing)
 {
+    ARRAY_forget_reported_problems(); // an earlier test may have shown the message already
     testing::internal::CaptureStderr();
     EXPECT_EQ(SCRIPTING_spawn_entities_from_text_in_array(false, 0, spawner, 1, 7, PLACE_TAIL, 0, 0, 0, 8, 0, -1), 0);
     std::string output = testing::internal::GetCapturedStderr();

@@ -53,6 +53,28 @@ TEST(FileNames, UnsafeNamesAreRecognised)
     for (const auto &c : cases) EXPECT_EQ(FILE_is_safe_relative_path(c.name), c.safe) << c.name;
 }
 
+TEST(FileNames, PlainNamesNameAFileOfTheirFolderOnly)
+{
+    // The rule every name of a file from data or scripts (list words, save
+    // names, maps, tilesets, paths, prefabs) is held to.
+    struct {
+        const char *name;
+        bool plain;
+    } cases[] = {{"LEVEL1.TXT", true}, {"a..b", true},       {"...", true},   {".hidden", true},
+                 {"", false},          {".", false},         {"..", false},   {"a/b", false},
+                 {"a\\b", false},      {"C:x", false},       {"a:b", false},  {"/etc", false},
+                 {"..\\x", false},     {"dir/", false}};
+    for (const auto &c : cases) EXPECT_EQ(FILE_is_plain_file_name(c.name), c.plain) << c.name;
+    EXPECT_FALSE(FILE_is_plain_file_name(nullptr));
+}
+
+TEST(FileNames, SwappedWordsHaveTheirBytesInTheOtherOrder)
+{
+    static_assert(FILE_swap_bytes(0x11223344u) == 0x44332211u);
+    EXPECT_EQ(FILE_swap_bytes(0x000000FFu), 0xFF000000u);
+    EXPECT_EQ(FILE_swap_bytes(FILE_swap_bytes(0x89ABCDEFu)), 0x89ABCDEFu);
+}
+
 TEST(NativePaths, BackslashNamesFindFilesWithoutRegardToCase)
 {
     scratch_folder folder;
