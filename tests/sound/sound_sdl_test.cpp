@@ -290,7 +290,9 @@ TEST(SoundRun, AHeadlessGameLoadsEffectsAndStreamsAndJoinsTheLoader)
                                                   {"STREAMS", {"TUNE"}, ".OGG"}});
     folder.write("kestran/sound_fx/beep.wav", square_wave(4410));
     folder.write("kestran/streams/tune.ogg", square_wave(44100));
-    assembled_scripts scripts = assemble_scripts("SCRIPT STARTUP\nEXIT_GAME\nEND_FRAME\n");
+    // Playing the stream waits for the loader (a run that ended first would
+    // stop it half-way).
+    assembled_scripts scripts = assemble_scripts("SCRIPT STARTUP\nPLAY_STREAM 0 200 0 128 0\nEXIT_GAME\nEND_FRAME\n");
     ASSERT_TRUE(SCRIPTING_write_script_file((folder.path() + "/kestran/scriptfile.tsl").c_str(), scripts.first_lines,
                                             scripts.lines));
     run_result run = run_kestran({"-headless", "-dat", "-debug", "-fmoddriver", "0", "-ticks", "5"}, folder.path());
