@@ -98,27 +98,67 @@ struct syntax_parameter {
 };
 extern std::vector<syntax_parameter> syntax_parameter_list;
 
-// A word of a text line, with the aliases that replaced the parts before
-// and after its first "." (-1 for none).
-struct script_word {
-    std::string text;
-    int first_alias = -1;
-    int second_alias = -1;
+// A table of records kept one after the other, and a record's run of them
+// (a line's words, a line's arguments): the run holds indices, so the table
+// may grow while it is filled.
+template <typename T, std::pmr::vector<T> &table> struct record_run {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    T *begin() const { return table.data() + first; }
+    T *end() const { return table.data() + first + count; }
+    T &operator[](size_t k) const { return table[first + k]; }
+    T &back() const { return table[first + count - 1]; }
 };
 
-// The text of one script and its tokenised lines are made and dropped
-// together: their per-line arrays come from two arenas released as a whole
-// when the next script is read or processed.
-std::pmr::memory_resource *PARSER_text_arena();
-std::pmr::memory_resource *PARSER_line_arena();
+// A word of a text line after the aliases: its text (in the script's text
+// store), the aliases that replaced the parts before and after its first
+// "." (-1 for none), and what reading it found.
+struct script_word {
+    std::string_view text;
+    // The word as written, with the aliases then in force: words of one id
+    // are the same word; every number word has the id PARSER_NUMBER_WORD.
+    int32_t id = -1;
+    int32_t value = 0; // a number's value (0 when it is not a whole number)
+    int16_t first_alias = -1;
+    int16_t second_alias = -1;
+    uint8_t flags = 0; // WORD_ bits
+};
+constexpr int32_t PARSER_NUMBER_WORD = -2;
+// What a word is after its aliases.
+constexpr uint8_t WORD_NUMBER = 1;         // a number word
+constexpr uint8_t WORD_BAD_NUMBER = 2;     // a number word that is no whole number of 32 bits
+constexpr uint8_t WORD_TOO_LONG = 4;       // longer than PARSER_MAX_NAME
+constexpr uint8_t WORD_MISSING_SECOND = 8; // "WORD1." with nothing after its only "."
+constexpr uint8_t WORD_DOT = 16;           // holds a "."
+constexpr uint8_t WORD_SIGN = 32;          // holds a "-" or a "!"
+
+// The words of every line of the text being compiled, one after the other.
+extern std::pmr::vector<script_word> parser_words;
 
 struct script_text_line {
-    std::pmr::vector<script_word> words{PARSER_text_arena()};
+    record_run<script_word, parser_words> words;
     int source_line = 0; // 1-based line in the file
+    // The line's shape: its word ids in order. Lines of one shape match
+    // the same archetype with the same alternates.
+    int shape = -1;
+    uint8_t flags = 0; // the WORD_ bits of its words together
 };
 
 // The text of the file being compiled.
 extern std::pmr::vector<script_text_line> parser_script;
+
+// What reading the text being compiled found, for matching its lines. The
+// symbols number the distinct texts of its words after aliases (0 stands
+// for every number); the shapes number the distinct sequences of word ids.
+// Both start again with every text read (PARSER_text_generation() counts
+// the texts read).
+int PARSER_word_symbol(const script_word &word);
+size_t PARSER_symbol_count();
+size_t PARSER_shape_count();
+std::span<const int32_t> PARSER_shape_ids(int shape);
+uint32_t PARSER_text_generation();
 
 // The "#DEFINE" names of the script being read, with an index of the latest
 // definition of each name kept beside the list.
@@ -173,14 +213,19 @@ static_assert(PARSER_MAX_ALIASES <= 32767 && PARSER_MAX_SCRIPT_LINE / 2 + 1 <= 3
                   PARSER_MAX_PARAMETER_TEXT / 2 + 1 <= 32767,
               "the 16-bit fields of temp_script_data hold every alias, word and alternate number");
 
+// The arguments of every tokenised line, one after the other.
+extern std::pmr::vector<temp_script_data> temp_arguments;
+
 struct temp_tokenised_line {
-    std::pmr::vector<temp_script_data> arguments{PARSER_line_arena()};
+    // The room after a line's arguments for the jump the jump pass adds is kept for it.
+    record_run<temp_script_data, temp_arguments> arguments;
     int depth = 0;
     int block_character = 0;
     int block_flags = 0;
     int archetype = -1;
     int source_line = 0;
     int text_line = -1; // its line of parser_script
+    int shape = -1;     // of its text line
 };
 
 // The word an argument was written as, or "" for a jump the compiler added.
@@ -188,7 +233,7 @@ inline std::string_view PARSER_argument_text(const temp_tokenised_line &line, co
 {
     if (line.text_line < 0 || line.text_line >= (int)parser_script.size() || argument.text_word < 0) return "";
     const auto &words = parser_script[(size_t)line.text_line].words;
-    return argument.text_word < (int)words.size() ? std::string_view(words[(size_t)argument.text_word].text) : "";
+    return argument.text_word < (int)words.size() ? words[(size_t)argument.text_word].text : std::string_view();
 }
 
 extern std::pmr::vector<temp_tokenised_line> temp_tokenised_script;
@@ -262,9 +307,9 @@ bool PARSER_read_script_text(const std::string &text, bool directives_on, bool p
 bool PARSER_read_script(const char *path, bool directives_on, bool punctuation_on);
 int PARSER_create_command_syntax_list(int line);
 void PARSER_add_syntax_parameter_list(int line);
-bool PARSER_is_number_word(const std::string &word);
+bool PARSER_is_number_word(std::string_view word);
 // Decimal value of a number word ("!" complements); false when malformed.
-bool PARSER_number_value(const std::string &word, int32_t &value);
+bool PARSER_number_value(std::string_view word, int32_t &value);
 int PARSER_find_matching_archetype_for_line(int line);
 void PARSER_process_script();
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "compiler/parser.h"
@@ -178,7 +179,7 @@ std::string enum_text(const std::string &prefix, const std::string &word, bool r
 
 const compiler_word_list *listed_list(int line)
 {
-    const std::string &name = parser_script[(size_t)line].words[1].text;
+    std::string name(parser_script[(size_t)line].words[1].text);
     const compiler_word_list *list = PARSER_list(PARSER_find_word_list_name(name.c_str()));
     if (!list) {
         PARSER_report_warning("NO WORD LIST '%s' TO LIST%s", name.c_str(),
@@ -190,7 +191,7 @@ const compiler_word_list *listed_list(int line)
 std::string option_word(int line, size_t k)
 {
     const auto &words = parser_script[(size_t)line].words;
-    return k < words.size() ? words[k].text : std::string();
+    return k < words.size() ? std::string(words[k].text) : std::string();
 }
 
 FILE *open_working_file(const char *name, const char *mode)
@@ -217,29 +218,140 @@ void PARSER_append_temp_script_to_real_script()
     compiled_program &program = full_tokenised_script;
     int32_t first = (int32_t)program.size();
     script_index_table.push_back(first);
+    size_t lines = temp_tokenised_script.size();
     size_t arguments = 0;
     for (const temp_tokenised_line &line : temp_tokenised_script) arguments += line.arguments.size();
     // Grown by half at least, so that many scripts do not copy the program over and over.
     auto make_room = [](auto &table, size_t more) {
         if (table.size() + more > table.capacity()) table.reserve(std::max(table.size() + more, table.capacity() * 3 / 2));
+        table.resize(table.size() + more);
+        return table.data() + table.size() - more;
     };
-    make_room(program.argument_counts, temp_tokenised_script.size());
-    make_room(program.indentations, temp_tokenised_script.size());
-    make_room(program.first_arguments, temp_tokenised_script.size());
-    make_room(program.arguments, arguments);
+    int32_t *counts = make_room(program.argument_counts, lines);
+    int32_t *indentations = make_room(program.indentations, lines);
+    uint32_t *firsts = make_room(program.first_arguments, lines);
+    uint32_t next = (uint32_t)program.arguments.size();
+    script_argument *stored = make_room(program.arguments, arguments);
+    // Jumps and labels become lines of the whole compiled program.
+    const int offsets = offset_list_index, labels = label_list_index;
     for (const temp_tokenised_line &line : temp_tokenised_script) {
-        program.argument_counts.push_back((int32_t)line.arguments.size());
-        program.indentations.push_back(line.depth);
-        program.first_arguments.push_back((uint32_t)program.arguments.size());
+        *counts++ = (int32_t)line.arguments.size();
+        *indentations++ = line.depth;
+        *firsts++ = next;
+        next += (uint32_t)line.arguments.size();
         for (const temp_script_data &argument : line.arguments) {
-            script_argument stored{argument.type, argument.value, argument.flags};
-            // Jumps and labels become lines of the whole compiled program.
-            bool is_line = argument.list >= 0 && (argument.list == offset_list_index || argument.list == label_list_index);
-            if (is_line) stored.value = (int32_t)((uint32_t)stored.value + (uint32_t)first);
-            program.arguments.push_back(stored);
+            bool is_line = argument.list >= 0 && (argument.list == offsets || argument.list == labels);
+            int32_t value = is_line ? (int32_t)((uint32_t)argument.value + (uint32_t)first) : argument.value;
+            *stored++ = script_argument{argument.type, value, argument.flags};
         }
     }
 }
+
+namespace {
+// Writes "(Bflags : Ttype : Vvalue)".
+char *put_values(char *p, const temp_script_data &argument)
+{
+    p = put_text(p, "(B");
+    p = put_int(p, argument.flags);
+    p = put_text(p, " : T");
+    p = put_int(p, argument.type);
+    p = put_text(p, " : V");
+    p = put_int(p, argument.value);
+    *p++ = ')';
+    return p;
+}
+
+// How the lines of one shape are listed. Lines of a shape differ only in
+// their numbers, so everything else of a line's listing is made once, as
+// runs of text between the numbers, which every line writes itself.
+struct listing_piece {
+    uint32_t offset, length; // of the run, in shape_texts
+    int32_t hole;            // the argument written after the run, -1 for none
+};
+struct shape_listing {
+    bool made = false;
+    bool usable = true;
+    uint32_t first_piece = 0, word_pieces = 0, value_pieces = 0; // in pieces: the words, then the values
+    size_t bound = 0; // the most the pieces and their holes take
+};
+std::vector<shape_listing> shape_listings;
+std::vector<listing_piece> pieces;
+std::string shape_texts;
+
+// The most a number's listing takes: its value, its "(ELSE GOTO LINE n)" or
+// the alias it was written as; then its values.
+constexpr size_t HOLE_BOUND = 2 * (PARSER_MAX_NAME + 2) + 64 + 48;
+
+void make_shape_listing(shape_listing &listing, const temp_tokenised_line &line, std::span<const int32_t> ids)
+{
+    listing.made = true;
+    listing.first_piece = (uint32_t)pieces.size();
+    size_t count = ids.size();
+    std::string run;
+    static std::vector<char> scratch;
+    auto add_piece = [&](int hole) {
+        pieces.push_back({(uint32_t)shape_texts.size(), (uint32_t)run.size(), hole});
+        shape_texts += run;
+        listing.bound += run.size() + (hole < 0 ? 0 : HOLE_BOUND);
+        run.clear();
+    };
+    for (size_t k = 0; k < count; k++) {
+        const temp_script_data &argument = line.arguments[k];
+        if (ids[k] == PARSER_NUMBER_WORD) {
+            // A number word matches only numbers and offsets.
+            if (argument.list < 0 || (argument.list != number_list_index && argument.list != offset_list_index)) {
+                listing.usable = false;
+            }
+            add_piece((int)k);
+            run += ' ';
+            continue;
+        }
+        std::string_view text = PARSER_argument_text(line, argument);
+        scratch.resize(std::max(scratch.size(), listing_text_bound(text) + 64));
+        run.append(scratch.data(), (size_t)(put_listing_text(scratch.data(), argument, text) - scratch.data()));
+        run += ' ';
+    }
+    add_piece(-1);
+    listing.word_pieces = (uint32_t)(pieces.size() - listing.first_piece);
+    for (size_t k = 0; k < count; k++) {
+        if (ids[k] == PARSER_NUMBER_WORD) {
+            add_piece((int)k);
+            continue;
+        }
+        scratch.resize(std::max(scratch.size(), (size_t)64));
+        run.append(scratch.data(), (size_t)(put_values(scratch.data(), line.arguments[k]) - scratch.data()));
+    }
+    add_piece(-1);
+    listing.value_pieces = (uint32_t)(pieces.size() - listing.first_piece) - listing.word_pieces;
+}
+
+// The listing of the shape of a line, when the line can be listed by it.
+const shape_listing *listing_for(const temp_tokenised_line &line)
+{
+    if (line.archetype < 0 || line.shape < 0 || (size_t)line.shape >= shape_listings.size()) return nullptr;
+    std::span<const int32_t> ids = PARSER_shape_ids(line.shape);
+    if (line.text_line < 0 || line.text_line >= (int)parser_script.size() ||
+        parser_script[(size_t)line.text_line].words.size() != ids.size() ||
+        (line.arguments.size() != ids.size() && line.arguments.size() != ids.size() + 1)) {
+        return nullptr;
+    }
+    shape_listing &listing = shape_listings[(size_t)line.shape];
+    if (!listing.made) make_shape_listing(listing, line, ids);
+    return listing.usable ? &listing : nullptr;
+}
+
+char *put_pieces(char *p, const listing_piece *piece, uint32_t count, const temp_tokenised_line &line, bool values)
+{
+    for (const listing_piece *end = piece + count; piece < end; piece++) {
+        memcpy(p, shape_texts.data() + piece->offset, piece->length);
+        p += piece->length;
+        if (piece->hole < 0) continue;
+        const temp_script_data &argument = line.arguments[(size_t)piece->hole];
+        p = values ? put_values(p, argument) : put_listing_text(p, argument, PARSER_argument_text(line, argument));
+    }
+    return p;
+}
+} // namespace
 
 void PARSER_output_processed_script_back_as_text(int script_number)
 {
@@ -257,6 +369,9 @@ void PARSER_output_processed_script_back_as_text(int script_number)
     listed_scripts.push_back(error_current_script);
     out.append(name);
     out.append("\n\n");
+    shape_listings.assign(PARSER_shape_count(), shape_listing());
+    pieces.clear();
+    shape_texts.clear();
     static const std::string tabs((size_t)PARSER_MAX_OPEN_BLOCKS, '\t');
     for (size_t i = 0; i < temp_tokenised_script.size(); i++) {
         const temp_tokenised_line &line = temp_tokenised_script[i];
@@ -265,11 +380,13 @@ void PARSER_output_processed_script_back_as_text(int script_number)
         int depth = std::max(line.depth, 0);
         bool too_deep = depth > PARSER_MAX_OPEN_BLOCKS;
         size_t bound = 64 + (too_deep ? 0 : (size_t)depth);
-        static std::vector<std::string_view> texts;
-        texts.clear();
-        for (const temp_script_data &argument : line.arguments) {
-            texts.push_back(PARSER_argument_text(line, argument));
-            bound += listing_text_bound(texts.back()) + 48;
+        const shape_listing *listing = listing_for(line);
+        if (listing) {
+            bound += listing->bound + 2 * (64 + 48);
+        } else {
+            for (const temp_script_data &argument : line.arguments) {
+                bound += listing_text_bound(PARSER_argument_text(line, argument)) + 48;
+            }
         }
         char *start = out.reserve(bound), *p = start;
         *p++ = '(';
@@ -286,19 +403,25 @@ void PARSER_output_processed_script_back_as_text(int script_number)
         } else {
             p = put_text(p, std::string_view(tabs.data(), (size_t)depth));
         }
-        for (size_t k = 0; k < line.arguments.size(); k++) {
-            p = put_listing_text(p, line.arguments[k], texts[k]);
-            *p++ = ' ';
-        }
-        p = put_text(p, " // ");
-        for (const temp_script_data &argument : line.arguments) {
-            p = put_text(p, "(B");
-            p = put_int(p, argument.flags);
-            p = put_text(p, " : T");
-            p = put_int(p, argument.type);
-            p = put_text(p, " : V");
-            p = put_int(p, argument.value);
-            *p++ = ')';
+        if (listing) {
+            const listing_piece *first = pieces.data() + listing->first_piece;
+            size_t words = parser_script[(size_t)line.text_line].words.size();
+            bool jump = line.arguments.size() > words;
+            p = put_pieces(p, first, listing->word_pieces, line, false);
+            if (jump) {
+                p = put_listing_text(p, line.arguments[words], "");
+                *p++ = ' ';
+            }
+            p = put_text(p, " // ");
+            p = put_pieces(p, first + listing->word_pieces, listing->value_pieces, line, true);
+            if (jump) p = put_values(p, line.arguments[words]);
+        } else {
+            for (const temp_script_data &argument : line.arguments) {
+                p = put_listing_text(p, argument, PARSER_argument_text(line, argument));
+                *p++ = ' ';
+            }
+            p = put_text(p, " // ");
+            for (const temp_script_data &argument : line.arguments) p = put_values(p, argument);
         }
         *p++ = '\n';
         out.size += (size_t)(p - start);

@@ -1,0 +1,630 @@
+// Reading script text: comments, labels, "#DEFINE" aliases, and the words of
+// every line, each given what matching needs while its bytes are at hand
+// (its id, its symbol after aliases, a number's value) and each line its shape.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "compiler/parser.h"
+#include "compiler/parser_internal.h"
+#include "storage/file_stuff.h"
+#include "storage/project_files.h"
+
+namespace {
+// Made before (so destroyed after) the tables whose words point into it. It
+// starts small (most scripts are) and takes its large blocks from the
+// large-page memory when a script is long.
+std::pmr::monotonic_buffer_resource text_arena(64u << 10, LARGE_MEMORY_resource());
+} // namespace
+
+std::pmr::vector<script_word> parser_words(LARGE_MEMORY_resource());
+std::pmr::vector<script_text_line> parser_script(LARGE_MEMORY_resource());
+alias_name_list aliases_from;
+std::vector<std::string> aliases_to;
+
+namespace {
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Bytes that no word may hold: control characters other than the blanks.
+bool is_control_byte(char c)
+{
+    unsigned char u = (unsigned char)c;
+    return (u < 32 && c != '\t' && c != '\r' && c != '\n') || u == 127;
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
+
+std::string trimmed(const std::string &text)
+{
+    size_t first = 0, last = text.size();
+    while (first < last && is_blank(text[first])) first++;
+    while (last > first && is_blank(text[last - 1])) last--;
+    return text.substr(first, last - first);
+}
+
+std::vector<std::string> split_words(const std::string &line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : line) {
+        if (is_blank(c)) {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+// What each byte is to the word scanner.
+constexpr uint8_t BYTE_BLANK = 1, BYTE_NUMBER = 2, BYTE_DIGIT = 4, BYTE_DOT = 8, BYTE_SIGN = 16;
+constexpr std::array<uint8_t, 256> byte_classes = [] {
+    std::array<uint8_t, 256> classes{};
+    for (int b = 0; b < 256; b++) {
+        uint8_t c = 0;
+        if (b == ' ' || b == '\t' || b == '\r' || b == '\n') c |= BYTE_BLANK;
+        if ((b >= '0' && b <= '9') || b == '!' || b == '-' || b == '.') c |= BYTE_NUMBER;
+        if (b >= '0' && b <= '9') c |= BYTE_DIGIT;
+        if (b == '.') c |= BYTE_DOT;
+        if (b == '-' || b == '!') c |= BYTE_SIGN;
+        classes[(size_t)b] = c;
+    }
+    return classes;
+}();
+
+// A word's hash, a byte at a time as it is scanned (a rotation and an
+// exclusive or: no multiplication in the loop), then mixed once.
+inline uint64_t hash_step(uint64_t hash, unsigned char c) { return ((hash << 7) | (hash >> 57)) ^ c; }
+inline uint64_t hash_finish(uint64_t hash, size_t length)
+{
+    hash = (hash ^ (length * 0x9e3779b97f4a7c15ull)) * 0xbf58476d1ce4e5b9ull;
+    return hash ^ (hash >> 31);
+}
+uint64_t hash_of(std::string_view text)
+{
+    uint64_t hash = 0;
+    for (char c : text) hash = hash_step(hash, (unsigned char)c);
+    return hash_finish(hash, text.size());
+}
+
+// Numbers by hash, by open addressing: one probe into a flat table and one
+// compare per look-up. The keys live with the caller, which says whether
+// the key of a number is the one looked for. Clearing takes no time: the
+// slots of earlier generations count as empty.
+class hash_index {
+    struct slot {
+        uint64_t hash;
+        uint32_t generation;
+        int32_t value;
+    };
+    std::vector<slot> slots;
+    size_t used = 0;
+    uint32_t generation = 1;
+
+    bool taken(const slot &entry) const { return entry.generation == generation; }
+    void grow()
+    {
+        std::vector<slot> old = std::move(slots);
+        slots.assign(old.empty() ? 64 : old.size() * 2, slot{0, 0, 0});
+        size_t mask = slots.size() - 1;
+        for (const slot &entry : old) {
+            if (!taken(entry)) continue;
+            size_t i = (size_t)entry.hash & mask;
+            while (taken(slots[i])) i = (i + 1) & mask;
+            slots[i] = entry;
+        }
+    }
+
+  public:
+    void clear()
+    {
+        used = 0;
+        if (++generation == 0) {
+            std::fill(slots.begin(), slots.end(), slot{0, 0, 0});
+            generation = 1;
+        }
+    }
+    // The value whose key same(value) says is the one of this hash, or -1.
+    template <typename Same> int find(uint64_t hash, Same same) const
+    {
+        if (slots.empty()) return -1;
+        size_t mask = slots.size() - 1;
+        for (size_t i = (size_t)hash & mask;; i = (i + 1) & mask) {
+            const slot &entry = slots[i];
+            if (!taken(entry)) return -1;
+            if (entry.hash == hash && same(entry.value)) return entry.value;
+        }
+    }
+    // Adds a value that find() did not find.
+    void insert(uint64_t hash, int value)
+    {
+        if ((used + 1) * 2 > slots.size()) grow();
+        size_t mask = slots.size() - 1;
+        size_t i = (size_t)hash & mask;
+        while (taken(slots[i])) i = (i + 1) & mask;
+        slots[i] = {hash, generation, value};
+        used++;
+    }
+};
+
+// The mapped lines of the text being read and the words the aliases make,
+// in blocks of the text arena: a word's text stays where it is until the
+// next text is read.
+struct text_store {
+    char *cursor = nullptr, *limit = nullptr;
+    size_t next_block = 64u << 10;
+
+    // Room for bytes more; taken with take().
+    char *room(size_t bytes)
+    {
+        if ((size_t)(limit - cursor) < bytes) {
+            size_t size = std::max(bytes, next_block);
+            cursor = (char *)text_arena.allocate(size, 1);
+            limit = cursor + size;
+            next_block = std::min(size * 2, (size_t)16 << 20);
+        }
+        return cursor;
+    }
+    void take(size_t bytes) { cursor += bytes; }
+    std::string_view keep(std::string_view text)
+    {
+        char *at = room(text.size());
+        memcpy(at, text.data(), text.size());
+        take(text.size());
+        return {at, text.size()};
+    }
+    void reset(size_t expected)
+    {
+        text_arena.release();
+        cursor = limit = nullptr;
+        // A whole text in one block, most of the time.
+        next_block = std::max(expected + 4096, (size_t)64 << 10);
+    }
+};
+text_store store;
+
+// A word as written (with the aliases then in force) and what it is after them.
+struct written_word {
+    std::string_view written;
+    std::string_view text;
+    int32_t symbol;
+    int32_t value;
+    int16_t first_alias, second_alias;
+    uint8_t flags;
+};
+std::vector<written_word> written_words; // by id
+hash_index written_index;                // cleared when an alias is defined
+std::vector<std::string_view> symbol_texts;
+hash_index symbol_index;
+struct shape_key {
+    uint32_t first, count; // in shape_ids
+};
+std::vector<int32_t> shape_ids;
+std::vector<shape_key> shapes;
+hash_index shape_index;
+uint32_t text_generation = 0;
+
+// ----------------------------------------------------------------- aliases
+
+// One part of a word (before or after its "."): a leading "-" (with more
+// after it) or "!" stays, the rest is replaced by its latest definition.
+void append_alias_part(std::string_view part, int &alias, std::string &out)
+{
+    alias = -1;
+    std::string_view rest = part;
+    if ((part.size() > 1 && part[0] == '-') || (!part.empty() && part[0] == '!')) rest.remove_prefix(1);
+    alias = aliases_from.find_latest(rest);
+    if (alias < 0) {
+        out.append(part);
+        return;
+    }
+    out.append(part.substr(0, part.size() - rest.size()));
+    out.append(aliases_to[(size_t)alias]);
+}
+
+// The word after the aliases; its text stays as written when none applies.
+void apply_aliases(std::string_view word, written_word &result)
+{
+    result.text = word;
+    result.first_alias = result.second_alias = -1;
+    if (aliases_from.empty()) return;
+    static std::string text;
+    text.clear();
+    int first = -1, second = -1;
+    size_t dot = word.find('.');
+    if (dot == std::string_view::npos) {
+        append_alias_part(word, first, text);
+    } else {
+        append_alias_part(word.substr(0, dot), first, text);
+        text += '.';
+        append_alias_part(word.substr(dot + 1), second, text);
+    }
+    result.first_alias = (int16_t)first;
+    result.second_alias = (int16_t)second;
+    if (first >= 0 || second >= 0) result.text = store.keep(text);
+}
+
+int symbol_of(std::string_view text, uint64_t hash)
+{
+    int symbol = symbol_index.find(hash, [&](int known) { return symbol_texts[(size_t)known] == text; });
+    if (symbol >= 0) return symbol;
+    symbol = (int)symbol_texts.size();
+    symbol_texts.push_back(text);
+    symbol_index.insert(hash, symbol);
+    return symbol;
+}
+
+uint8_t text_flags(std::string_view text)
+{
+    uint8_t flags = 0;
+    for (char c : text) {
+        if (c == '.') flags |= WORD_DOT;
+        if (c == '-' || c == '!') flags |= WORD_SIGN;
+    }
+    return flags;
+}
+
+// A new word as written: its aliases, its symbol and what it is.
+int add_written_word(std::string_view written, uint64_t hash, bool directives_on)
+{
+    written_word word;
+    word.written = written;
+    word.value = 0;
+    if (directives_on) apply_aliases(written, word);
+    else word.text = written, word.first_alias = word.second_alias = -1;
+    std::string_view text = word.text;
+    word.flags = text_flags(text);
+    if (text.size() > PARSER_MAX_NAME) word.flags |= WORD_TOO_LONG;
+    if (PARSER_is_number_word(text)) {
+        word.flags |= WORD_NUMBER;
+        if (!PARSER_number_value(text, word.value)) word.flags |= WORD_BAD_NUMBER;
+        word.symbol = 0;
+    } else {
+        if (!text.empty() && text.back() == '.' && text.find('.') + 1 == text.size()) word.flags |= WORD_MISSING_SECOND;
+        word.symbol = symbol_of(text, text.data() == written.data() ? hash : hash_of(text));
+    }
+    int id = (int)written_words.size();
+    written_words.push_back(word);
+    written_index.insert(hash, id);
+    return id;
+}
+
+int shape_of(const int32_t *ids, size_t count, uint64_t hash)
+{
+    int shape = shape_index.find(hash, [&](int known) {
+        const shape_key &key = shapes[(size_t)known];
+        return key.count == count && memcmp(shape_ids.data() + key.first, ids, count * sizeof *ids) == 0;
+    });
+    if (shape >= 0) return shape;
+    shape = (int)shapes.size();
+    shapes.push_back({(uint32_t)shape_ids.size(), (uint32_t)count});
+    shape_ids.insert(shape_ids.end(), ids, ids + count);
+    shape_index.insert(hash, shape);
+    return shape;
+}
+
+void compiler_directive(const std::vector<std::string> &words, const std::string &line, int line_number)
+{
+    std::string where = PARSER_where(line_number);
+    if (words[0] != "#DEFINE") {
+        PARSER_report_warning("'%s' IS NOT A DIRECTIVE SCRIPTS KNOW (ONLY #DEFINE); THE LINE IS IGNORED%s",
+                              words[0].c_str(), where.c_str());
+        return;
+    }
+    if (words.size() < 2) {
+        PARSER_report_error("#DEFINE MISSING 2 ARGUMENTS IN SCRIPT '%s' AT LINE %d", error_current_script.c_str(),
+                            line_number);
+        return;
+    }
+    if (words.size() < 3) {
+        PARSER_report_error("#DEFINE MISSING 1 ARGUMENT AFTER '%s' IN SCRIPT '%s' AT LINE %d", line.c_str(),
+                            error_current_script.c_str(), line_number);
+        return;
+    }
+    if (words.size() > 3) {
+        PARSER_report_warning("#DEFINE TAKES TWO WORDS; '%s' AND WHAT FOLLOWS ARE IGNORED%s", words[3].c_str(),
+                              where.c_str());
+    }
+    const std::string &from = words[1];
+    const std::string &to = words[2];
+    if (from.size() > PARSER_MAX_NAME || to.size() > PARSER_MAX_NAME) {
+        PARSER_report_error("#DEFINE WORDS HOLD AT MOST %zu CHARACTERS%s", PARSER_MAX_NAME, where.c_str());
+        return;
+    }
+    if (from.find_first_of(".") != std::string::npos || from[0] == '-' || from[0] == '!' ||
+        PARSER_is_number_word(from)) {
+        PARSER_report_error("'%s' CANNOT BE DEFINED: A #DEFINE NAME HOLDS NO '.', DOES NOT START WITH '-' OR '!' "
+                            "AND IS NO NUMBER%s",
+                            from.c_str(), where.c_str());
+        return;
+    }
+    if ((int)aliases_from.size() >= PARSER_MAX_ALIASES) {
+        PARSER_report_error("MORE THAN %d #DEFINE LINES IN ONE SCRIPT%s", PARSER_MAX_ALIASES, where.c_str());
+        return;
+    }
+    aliases_from.push_back(from);
+    aliases_to.push_back(to);
+    // Words written from here on may read differently.
+    written_index.clear();
+}
+
+void add_label(const std::string &line, int line_number)
+{
+    std::string where = PARSER_where(line_number);
+    std::string name = trimmed(line.substr(1));
+    if (label_list_index < 0) {
+        PARSER_report_error("LABEL '%s' CANNOT BE KEPT: THE LANGUAGE DEFINITION HAS NO LABEL LIST%s", name.c_str(),
+                            where.c_str());
+        return;
+    }
+    if (name.empty() || name.find_first_of(" \t.-!") != std::string::npos || PARSER_is_number_word(name)) {
+        PARSER_report_error("'%s' IS NO LABEL NAME: A LABEL IS ONE WORD WITHOUT '.', '-' OR '!' AND IS NO NUMBER%s",
+                            line.c_str(), where.c_str());
+        return;
+    }
+    if (name.size() > PARSER_MAX_NAME) {
+        PARSER_report_error("LABEL '%s' IS LONGER THAN %zu CHARACTERS%s", name.c_str(), PARSER_MAX_NAME,
+                            where.c_str());
+        return;
+    }
+    if (PARSER_find_word(label_list_index, name) >= 0) {
+        PARSER_report_error("LABEL '%s' IS DEFINED TWICE%s", name.c_str(), where.c_str());
+        return;
+    }
+    // A label stands for the line after which execution resumes.
+    int value = parser_script.empty() ? 0 : (int)parser_script.size() - 1;
+    if (parser_script.empty()) {
+        PARSER_report_warning("LABEL '%s' COMES BEFORE THE FIRST LINE: JUMPS TO IT RESUME AFTER THE FIRST LINE%s",
+                              name.c_str(), where.c_str());
+    }
+    PARSER_add_to_word_list(label_list_index, name.c_str(), value);
+}
+
+// Splits a line (trimmed, not empty, in the text store) into its words.
+void add_text_line(std::string_view line, int line_number, bool directives_on)
+{
+    // A line of at most PARSER_MAX_SCRIPT_LINE characters holds at most this many words.
+    static std::array<int32_t, PARSER_MAX_SCRIPT_LINE / 2 + 1> ids;
+    uint32_t first = (uint32_t)parser_words.size();
+    const unsigned char *p = (const unsigned char *)line.data(), *end = p + line.size();
+    uint64_t shape_hash = 0x9e3779b97f4a7c15ull;
+    uint8_t line_flags = 0;
+    size_t count = 0;
+    for (;;) {
+        while (p < end && (byte_classes[*p] & BYTE_BLANK)) p++;
+        if (p == end || count == ids.size()) break;
+        const unsigned char *start = p;
+        uint64_t hash = 0;
+        uint8_t all = 0xff;
+        do {
+            hash = hash_step(hash, *p);
+            all &= byte_classes[*p];
+            p++;
+        } while (p < end && !(byte_classes[*p] & BYTE_BLANK));
+        std::string_view text((const char *)start, (size_t)(p - start));
+        script_word &word = parser_words.emplace_back();
+        // A number word is never an alias: no "#DEFINE" name is a number word,
+        // holds a "." or starts with "-" or "!".
+        if (text.size() == 1 ? (all & BYTE_DIGIT) : (all & BYTE_NUMBER)) {
+            word.text = text;
+            word.id = PARSER_NUMBER_WORD;
+            word.flags = WORD_NUMBER | text_flags(text) | (text.size() > PARSER_MAX_NAME ? WORD_TOO_LONG : 0);
+            if (!PARSER_number_value(text, word.value)) word.flags |= WORD_BAD_NUMBER;
+        } else {
+            hash = hash_finish(hash, text.size());
+            int id = written_index.find(hash, [&](int known) { return written_words[(size_t)known].written == text; });
+            if (id < 0) id = add_written_word(text, hash, directives_on);
+            const written_word &known = written_words[(size_t)id];
+            word.text = known.text;
+            word.id = id;
+            word.value = known.value;
+            word.first_alias = known.first_alias;
+            word.second_alias = known.second_alias;
+            word.flags = known.flags;
+        }
+        // Language definition words have their own limits, checked where they are used.
+        if (directives_on && (word.flags & WORD_TOO_LONG)) {
+            PARSER_report_error("WORD '%s' IS LONGER THAN %zu CHARACTERS%s", std::string(word.text).c_str(),
+                                PARSER_MAX_NAME, PARSER_where(line_number).c_str());
+            parser_words.resize(first);
+            return;
+        }
+        ids[count++] = word.id;
+        shape_hash = (shape_hash ^ (uint32_t)word.id) * 0xbf58476d1ce4e5b9ull;
+        line_flags |= word.flags;
+    }
+    script_text_line &text_line = parser_script.emplace_back();
+    text_line.words.first = first;
+    text_line.words.count = (uint32_t)count;
+    text_line.source_line = line_number;
+    text_line.flags = line_flags;
+    text_line.shape = shape_of(ids.data(), count, shape_hash ^ (shape_hash >> 29));
+}
+} // namespace
+
+int PARSER_word_symbol(const script_word &word)
+{
+    if (word.id >= 0 && word.id < (int)written_words.size()) return written_words[(size_t)word.id].symbol;
+    return 0;
+}
+
+size_t PARSER_symbol_count() { return symbol_texts.size(); }
+
+size_t PARSER_shape_count() { return shapes.size(); }
+
+std::span<const int32_t> PARSER_shape_ids(int shape)
+{
+    if (shape < 0 || shape >= (int)shapes.size()) return {};
+    return {shape_ids.data() + shapes[(size_t)shape].first, shapes[(size_t)shape].count};
+}
+
+uint32_t PARSER_text_generation() { return text_generation; }
+
+// ------------------------------------------------------------------ reading
+
+bool PARSER_read_script_text(const std::string &text, bool directives_on, bool punctuation_on)
+{
+    parser_script.clear();
+    parser_words.clear();
+    store.reset(text.size());
+    written_words.clear();
+    written_index.clear();
+    symbol_texts.assign(1, std::string_view()); // symbol 0: every number
+    symbol_index.clear();
+    shapes.clear();
+    shape_ids.clear();
+    shape_index.clear();
+    text_generation++;
+    size_t line_count = (size_t)std::count(text.begin(), text.end(), '\n') + 1;
+    parser_script.reserve(line_count);
+    parser_words.reserve(line_count * 4);
+    // What each byte becomes in a line: upper case, punctuation as a space.
+    static char mapped[256];
+    for (int b = 0; b < 256; b++) {
+        char c = upper((char)b);
+        if (punctuation_on && (c == ',' || c == '(' || c == ')')) c = ' ';
+        mapped[b] = c;
+    }
+    // Bytes the copying loop hands to the careful one: comment starts and control bytes.
+    static bool careful[256];
+    for (int b = 0; b < 256; b++) careful[b] = b == '/' || is_control_byte(mapped[b]);
+    bool in_comment = false;
+    int comment_opened = 0;
+    int line_number = 0;
+    size_t start = 0;
+    const char *data = text.data();
+    while (start < text.size()) {
+        const void *newline = memchr(data + start, '\n', text.size() - start);
+        size_t end = newline ? (size_t)((const char *)newline - data) : text.size();
+        line_number++;
+        // Every byte gives at most four (a control byte is shown as "\XNN").
+        char *line = store.room((end - start) * 4 + 1);
+        char *out = line;
+        // Comments: "//" to the end of the line; "/*" to the next "*/", which may
+        // follow on the same line or on a later one.
+        size_t i = start;
+        while (i < end) {
+            // Most bytes are copied as they map, a byte at a time in a tight loop.
+            if (!in_comment) {
+                while (i < end && !careful[(unsigned char)data[i]]) *out++ = mapped[(unsigned char)data[i++]];
+                if (i == end) break;
+            }
+            if (in_comment) {
+                size_t close = std::string::npos;
+                for (size_t j = i; j + 1 < end; j++) {
+                    if (data[j] == '*' && data[j + 1] == '/') {
+                        close = j;
+                        break;
+                    }
+                }
+                if (close == std::string::npos) {
+                    i = end;
+                    break;
+                }
+                in_comment = false;
+                i = close + 2;
+                *out++ = ' ';
+                continue;
+            }
+            char raw = data[i];
+            if (raw == '/' && i + 1 < end) {
+                if (data[i + 1] == '/') break;
+                if (data[i + 1] == '*') {
+                    in_comment = true;
+                    comment_opened = line_number;
+                    i += 2;
+                    continue;
+                }
+            }
+            i++;
+            char c = mapped[(unsigned char)raw];
+            if (is_control_byte(c)) {
+                // Shown as text so that no message is cut short or looks right when it is not.
+                char shown[8];
+                snprintf(shown, sizeof shown, "\\X%02X", (unsigned char)c);
+                memcpy(out, shown, 4);
+                out += 4;
+                continue;
+            }
+            *out++ = c;
+        }
+        size_t length = (size_t)(out - line);
+        start = end + 1;
+        size_t first = 0, last = length;
+        while (first < last && is_blank(line[first])) first++;
+        while (last > first && is_blank(line[last - 1])) last--;
+        if (first == last) continue;
+        // The line's words point into it from here on.
+        store.take(last);
+        std::string_view trimmed_line(line + first, last - first);
+        if (trimmed_line.size() > PARSER_MAX_SCRIPT_LINE) {
+            PARSER_report_error("LINE IS LONGER THAN %zu CHARACTERS%s", PARSER_MAX_SCRIPT_LINE,
+                                PARSER_where(line_number).c_str());
+            continue;
+        }
+        if (directives_on && trimmed_line[0] == '.') {
+            add_label(std::string(trimmed_line), line_number);
+        } else if (directives_on && trimmed_line[0] == '#') {
+            std::string directive(trimmed_line);
+            compiler_directive(split_words(directive), directive, line_number);
+        } else {
+            add_text_line(trimmed_line, line_number, directives_on);
+        }
+    }
+    if (in_comment) {
+        PARSER_report_error("THE COMMENT OPENED BY '/*' IS NEVER CLOSED BY '*/'%s", PARSER_where(comment_opened).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool PARSER_read_script(const char *path, bool directives_on, bool punctuation_on)
+{
+    FILE *file = FILE_open_project_read_case_fallback(path);
+    if (!file) return false;
+    std::string text;
+    bool read = PARSER_read_whole_file(file, path, text);
+    fclose(file);
+    if (!read) return true; // reported; the script stays empty
+    PARSER_read_script_text(text, directives_on, punctuation_on);
+    return true;
+}
+
+bool PARSER_is_number_word(std::string_view word)
+{
+    if (word.size() == 1) return word[0] >= '0' && word[0] <= '9';
+    if (word.empty()) return false;
+    for (char c : word) {
+        if (!((c >= '0' && c <= '9') || c == '!' || c == '-' || c == '.')) return false;
+    }
+    return true;
+}
+
+bool PARSER_number_value(std::string_view word, int32_t &value)
+{
+    value = 0;
+    size_t i = 0;
+    bool complement = false, negative = false;
+    if (i < word.size() && word[i] == '!') {
+        complement = true;
+        i++;
+    }
+    if (i < word.size() && word[i] == '-') {
+        negative = true;
+        i++;
+    }
+    if (i >= word.size()) return false;
+    int64_t magnitude = 0;
+    for (; i < word.size(); i++) {
+        if (word[i] < '0' || word[i] > '9') return false;
+        magnitude = magnitude * 10 + (word[i] - '0');
+        if (magnitude > 2147483648LL) return false;
+    }
+    int64_t signed_value = negative ? -magnitude : magnitude;
+    if (signed_value > 2147483647LL) return false;
+    value = (int32_t)signed_value;
+    if (complement) value = ~value;
+    return true;
+}
