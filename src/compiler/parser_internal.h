@@ -3,13 +3,16 @@
 // directives), parser_lines.cpp (reading, aliases, matching, blocks),
 // parser_output.cpp (compiled program, listings, files) and
 // parser_datatables.cpp. Other modules use compiler/parser.h only.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <memory_resource>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -98,10 +101,54 @@ struct syntax_parameter {
 };
 extern std::vector<syntax_parameter> syntax_parameter_list;
 
-// A table of records kept one after the other, and a record's run of them
-// (a line's words, a line's arguments): the run holds indices, so the table
-// may grow while it is filled.
-template <typename T, std::pmr::vector<T> &table> struct record_run {
+// A growable table of plain records written in place: room for a line's
+// worth is made at once and filled without a check per record, and records
+// about to be written are not initialised first. Its memory comes from the
+// large-page memory (which it makes sure outlives it).
+template <typename T> class flat_table {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "a flat table holds plain records");
+    std::pmr::memory_resource *memory = LARGE_MEMORY_resource();
+    T *items = nullptr;
+    size_t used = 0, room = 0;
+
+  public:
+    flat_table() = default;
+    flat_table(const flat_table &) = delete;
+    flat_table &operator=(const flat_table &) = delete;
+    ~flat_table()
+    {
+        if (items) memory->deallocate(items, room * sizeof(T), alignof(T));
+    }
+    T *data() const { return items; }
+    size_t size() const { return used; }
+    bool empty() const { return used == 0; }
+    T &operator[](size_t i) const { return items[i]; }
+    void clear() { used = 0; }
+    void reserve(size_t count)
+    {
+        if (count <= room) return;
+        T *bigger = (T *)memory->allocate(count * sizeof(T), alignof(T));
+        if (used) memcpy((void *)bigger, (const void *)items, used * sizeof(T));
+        if (items) memory->deallocate(items, room * sizeof(T), alignof(T));
+        items = bigger;
+        room = count;
+    }
+    // Room for count more records, not yet written; returns the first.
+    T *extend(size_t count)
+    {
+        if (used + count > room) reserve(std::max(used + count, room * 2));
+        T *first = items + used;
+        used += count;
+        return first;
+    }
+    // Forgets the records from count on.
+    void shrink_to(size_t count) { used = std::min(used, count); }
+};
+
+// A record's run of records of a flat table (a line's words, a line's
+// arguments): the run holds indices, so the table may grow while it is filled.
+template <typename T, flat_table<T> &table> struct record_run {
     uint32_t first = 0;
     uint32_t count = 0;
     size_t size() const { return count; }
@@ -135,7 +182,7 @@ constexpr uint8_t WORD_DOT = 16;           // holds a "."
 constexpr uint8_t WORD_SIGN = 32;          // holds a "-" or a "!"
 
 // The words of every line of the text being compiled, one after the other.
-extern std::pmr::vector<script_word> parser_words;
+extern flat_table<script_word> parser_words;
 
 struct script_text_line {
     record_run<script_word, parser_words> words;
@@ -214,7 +261,7 @@ static_assert(PARSER_MAX_ALIASES <= 32767 && PARSER_MAX_SCRIPT_LINE / 2 + 1 <= 3
               "the 16-bit fields of temp_script_data hold every alias, word and alternate number");
 
 // The arguments of every tokenised line, one after the other.
-extern std::pmr::vector<temp_script_data> temp_arguments;
+extern flat_table<temp_script_data> temp_arguments;
 
 struct temp_tokenised_line {
     // The room after a line's arguments for the jump the jump pass adds is kept for it.

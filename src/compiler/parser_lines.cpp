@@ -3,6 +3,7 @@
 // depths and jumps.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "compiler/parser.h"
@@ -10,7 +11,7 @@
 
 std::vector<command_syntax_archetype> command_syntax_archetype_list;
 std::vector<syntax_parameter> syntax_parameter_list;
-std::pmr::vector<temp_script_data> temp_arguments(LARGE_MEMORY_resource());
+flat_table<temp_script_data> temp_arguments;
 std::pmr::vector<temp_tokenised_line> temp_tokenised_script(LARGE_MEMORY_resource());
 
 namespace {
@@ -755,10 +756,11 @@ void PARSER_process_script()
             line.archetype = known->archetype;
             line.block_flags = form.block_flags;
             line.block_character = form.block_character;
-            const temp_script_data *from = memo.templates.data() + known->first_template;
-            temp_arguments.insert(temp_arguments.end(), from, from + count);
+            bool jump = (form.block_flags & jumps) != 0;
+            temp_script_data *arguments = temp_arguments.extend(count + jump);
+            memcpy((void *)arguments, memo.templates.data() + known->first_template, count * sizeof *arguments);
             // Room for the jump the jump pass adds.
-            if (form.block_flags & jumps) temp_arguments.emplace_back();
+            if (jump) new (arguments + count) temp_script_data();
             line.arguments.count = (uint32_t)count;
             if (!(text.flags & WORD_NUMBER)) continue;
             for (size_t k = 0; k < count; k++) {
@@ -776,7 +778,9 @@ void PARSER_process_script()
         line.archetype = archetype;
         line.block_flags = form.block_flags;
         line.block_character = form.block_character;
-        temp_arguments.resize(temp_arguments.size() + count + ((form.block_flags & jumps) ? 1 : 0));
+        bool jump = (form.block_flags & jumps) != 0;
+        temp_script_data *arguments = temp_arguments.extend(count + jump);
+        for (size_t k = 0; k < count + jump; k++) new (arguments + k) temp_script_data();
         line.arguments.count = (uint32_t)count;
         size_t messages_before = PARSER_messages().size();
         for (size_t k = 0; k < count; k++) {

@@ -261,26 +261,73 @@ char *put_values(char *p, const temp_script_data &argument)
     return p;
 }
 
+// Copies a short run of text that has at least 16 readable bytes after it,
+// to where at least 16 writable bytes follow it, 16 bytes at a time.
+inline char *put_run(char *p, const char *text, size_t length)
+{
+    for (size_t done = 0; done < length; done += 16) memcpy(p + done, text + done, 16);
+    return p + length;
+}
+
+// A number right-aligned in a field ("%5d") that goes up by one from line
+// to line: its text is kept and counted up in place.
+struct line_counter {
+    char field[32];
+    int shown = 0;  // the field's width
+    int digits = 0; // how many of its last characters are digits
+    void start(int32_t value, int width)
+    {
+        memset(field, ' ', sizeof field);
+        char *end = put_int_padded(field, value, width);
+        shown = (int)(end - field);
+        digits = value < 0 ? shown : digit_count((uint32_t)value);
+        if (value < 0) shown = -1; // no counting up from a negative number
+    }
+    bool counts() const { return shown > 0 && shown < 16; }
+    void next()
+    {
+        if (!counts()) return;
+        int k = shown - 1;
+        while (k >= shown - digits && field[k] == '9') field[k--] = '0';
+        if (k >= shown - digits) {
+            field[k]++;
+        } else if (k >= 0) {
+            field[k] = '1'; // into the padding
+            digits++;
+        } else {
+            memmove(field + 1, field, (size_t)shown); // the field grows
+            field[0] = '1';
+            shown++;
+            digits++;
+        }
+    }
+    char *put(char *p) const
+    {
+        memcpy(p, field, 16);
+        return p + shown;
+    }
+};
+
 // How the lines of one shape are listed. Lines of a shape differ only in
 // their numbers, so everything else of a line's listing is made once, as
 // runs of text between the numbers, which every line writes itself.
 struct listing_piece {
     uint32_t offset, length; // of the run, in shape_texts
-    int32_t hole;            // the argument written after the run, -1 for none
+    int32_t hole;            // the argument whose value follows the run, -1 for none
+    int32_t plus;            // added to that value (a line number is shown from 1)
 };
 struct shape_listing {
     bool made = false;
     bool usable = true;
     uint32_t first_piece = 0, word_pieces = 0, value_pieces = 0; // in pieces: the words, then the values
-    size_t bound = 0; // the most the pieces and their holes take
+    size_t bound = 0; // the most the pieces and their values take
 };
 std::vector<shape_listing> shape_listings;
 std::vector<listing_piece> pieces;
 std::string shape_texts;
 
-// The most a number's listing takes: its value, its "(ELSE GOTO LINE n)" or
-// the alias it was written as; then its values.
-constexpr size_t HOLE_BOUND = 2 * (PARSER_MAX_NAME + 2) + 64 + 48;
+// What an argument's listing is up to its value, and after it.
+constexpr std::string_view GOTO_TEXT = "(ELSE GOTO LINE ";
 
 void make_shape_listing(shape_listing &listing, const temp_tokenised_line &line, std::span<const int32_t> ids)
 {
@@ -289,21 +336,22 @@ void make_shape_listing(shape_listing &listing, const temp_tokenised_line &line,
     size_t count = ids.size();
     std::string run;
     static std::vector<char> scratch;
-    auto add_piece = [&](int hole) {
-        pieces.push_back({(uint32_t)shape_texts.size(), (uint32_t)run.size(), hole});
+    auto add_piece = [&](int hole, int plus) {
+        pieces.push_back({(uint32_t)shape_texts.size(), (uint32_t)run.size(), hole, plus});
         shape_texts += run;
-        listing.bound += run.size() + (hole < 0 ? 0 : HOLE_BOUND);
+        listing.bound += run.size() + 16 + (hole < 0 ? 0 : 16);
         run.clear();
     };
     for (size_t k = 0; k < count; k++) {
         const temp_script_data &argument = line.arguments[k];
         if (ids[k] == PARSER_NUMBER_WORD) {
-            // A number word matches only numbers and offsets.
-            if (argument.list < 0 || (argument.list != number_list_index && argument.list != offset_list_index)) {
-                listing.usable = false;
-            }
-            add_piece((int)k);
-            run += ' ';
+            // A number as written: listed as its value, or as the line it names.
+            bool offset = argument.list >= 0 && argument.list == offset_list_index;
+            bool number = argument.list >= 0 && argument.list == number_list_index && argument.first_alias < 0;
+            if (argument.list == label_list_index || (!offset && !number)) listing.usable = false;
+            if (offset) run += GOTO_TEXT;
+            add_piece((int)k, offset ? 1 : 0);
+            run += offset ? ") " : " ";
             continue;
         }
         std::string_view text = PARSER_argument_text(line, argument);
@@ -311,18 +359,29 @@ void make_shape_listing(shape_listing &listing, const temp_tokenised_line &line,
         run.append(scratch.data(), (size_t)(put_listing_text(scratch.data(), argument, text) - scratch.data()));
         run += ' ';
     }
-    add_piece(-1);
+    add_piece(-1, 0);
     listing.word_pieces = (uint32_t)(pieces.size() - listing.first_piece);
+    scratch.resize(std::max(scratch.size(), (size_t)64));
     for (size_t k = 0; k < count; k++) {
+        const temp_script_data &argument = line.arguments[k];
         if (ids[k] == PARSER_NUMBER_WORD) {
-            add_piece((int)k);
+            // As put_values() writes it, the value left to the line.
+            char *end = put_text(scratch.data(), "(B");
+            end = put_int(end, argument.flags);
+            end = put_text(end, " : T");
+            end = put_int(end, argument.type);
+            end = put_text(end, " : V");
+            run.append(scratch.data(), (size_t)(end - scratch.data()));
+            add_piece((int)k, 0);
+            run += ')';
             continue;
         }
-        scratch.resize(std::max(scratch.size(), (size_t)64));
-        run.append(scratch.data(), (size_t)(put_values(scratch.data(), line.arguments[k]) - scratch.data()));
+        run.append(scratch.data(), (size_t)(put_values(scratch.data(), argument) - scratch.data()));
     }
-    add_piece(-1);
+    add_piece(-1, 0);
     listing.value_pieces = (uint32_t)(pieces.size() - listing.first_piece) - listing.word_pieces;
+    // put_run() reads 16 bytes at a time.
+    shape_texts.append(16, '\0');
 }
 
 // The listing of the shape of a line, when the line can be listed by it.
@@ -340,14 +399,12 @@ const shape_listing *listing_for(const temp_tokenised_line &line)
     return listing.usable ? &listing : nullptr;
 }
 
-char *put_pieces(char *p, const listing_piece *piece, uint32_t count, const temp_tokenised_line &line, bool values)
+char *put_pieces(char *p, const listing_piece *piece, uint32_t count, const temp_tokenised_line &line)
 {
     for (const listing_piece *end = piece + count; piece < end; piece++) {
-        memcpy(p, shape_texts.data() + piece->offset, piece->length);
-        p += piece->length;
+        p = put_run(p, shape_texts.data() + piece->offset, piece->length);
         if (piece->hole < 0) continue;
-        const temp_script_data &argument = line.arguments[(size_t)piece->hole];
-        p = values ? put_values(p, argument) : put_listing_text(p, argument, PARSER_argument_text(line, argument));
+        p = put_int(p, (int32_t)((uint32_t)line.arguments[(size_t)piece->hole].value + (uint32_t)piece->plus));
     }
     return p;
 }
@@ -372,14 +429,23 @@ void PARSER_output_processed_script_back_as_text(int script_number)
     shape_listings.assign(PARSER_shape_count(), shape_listing());
     pieces.clear();
     shape_texts.clear();
-    static const std::string tabs((size_t)PARSER_MAX_OPEN_BLOCKS, '\t');
+    static const std::string tabs((size_t)PARSER_MAX_OPEN_BLOCKS + 16, '\t');
+    // The jump the jump pass adds to a line, when it has the usual flags and kind.
+    const compiler_word_list *offsets = PARSER_list(offset_list_index);
+    int32_t jump_type = offsets ? offsets->list_value : 0;
+    char jump_values[48];
+    size_t jump_values_length = (size_t)(put_int(put_text(jump_values, "(B0 : T"), jump_type) - jump_values);
+    jump_values_length = (size_t)(put_text(jump_values + jump_values_length, " : V") - jump_values);
+    line_counter listed, number;
+    listed.start(listing_line_number, 5);
+    number.start(0, 3);
     for (size_t i = 0; i < temp_tokenised_script.size(); i++) {
         const temp_tokenised_line &line = temp_tokenised_script[i];
         // Deeper nesting than a script may have is an error already reported:
         // such a line shows its depth as a number rather than in tabs.
         int depth = std::max(line.depth, 0);
         bool too_deep = depth > PARSER_MAX_OPEN_BLOCKS;
-        size_t bound = 64 + (too_deep ? 0 : (size_t)depth);
+        size_t bound = 64 + 32 + (too_deep ? 0 : (size_t)depth);
         const shape_listing *listing = listing_for(line);
         if (listing) {
             bound += listing->bound + 2 * (64 + 48);
@@ -390,31 +456,43 @@ void PARSER_output_processed_script_back_as_text(int script_number)
         }
         char *start = out.reserve(bound), *p = start;
         *p++ = '(';
-        p = put_int_padded(p, listing_line_number++, 5);
+        if (listed.counts()) p = listed.put(p);
+        else p = put_int_padded(p, listing_line_number, 5);
         *p++ = ')';
         *p++ = ' ';
-        p = put_int_padded(p, (int32_t)i, 3);
+        if (number.counts()) p = number.put(p);
+        else p = put_int_padded(p, (int32_t)i, 3);
         *p++ = ':';
         *p++ = '\t';
+        listing_line_number++;
+        listed.next();
+        number.next();
         if (too_deep) {
             p = put_text(p, "(DEPTH ");
             p = put_int(p, depth);
             p = put_text(p, ") ");
         } else {
-            p = put_text(p, std::string_view(tabs.data(), (size_t)depth));
+            p = put_run(p, tabs.data(), (size_t)depth);
         }
         if (listing) {
             const listing_piece *first = pieces.data() + listing->first_piece;
             size_t words = parser_script[(size_t)line.text_line].words.size();
-            bool jump = line.arguments.size() > words;
-            p = put_pieces(p, first, listing->word_pieces, line, false);
+            const temp_script_data *jump = line.arguments.size() > words ? &line.arguments[words] : nullptr;
+            p = put_pieces(p, first, listing->word_pieces, line);
             if (jump) {
-                p = put_listing_text(p, line.arguments[words], "");
+                p = put_listing_text(p, *jump, "");
                 *p++ = ' ';
             }
-            p = put_text(p, " // ");
-            p = put_pieces(p, first + listing->word_pieces, listing->value_pieces, line, true);
-            if (jump) p = put_values(p, line.arguments[words]);
+            memcpy(p, " // ", 4);
+            p += 4;
+            p = put_pieces(p, first + listing->word_pieces, listing->value_pieces, line);
+            if (jump && jump->flags == 0 && jump->type == jump_type) {
+                p = put_run(p, jump_values, jump_values_length);
+                p = put_int(p, jump->value);
+                *p++ = ')';
+            } else if (jump) {
+                p = put_values(p, *jump);
+            }
         } else {
             for (const temp_script_data &argument : line.arguments) {
                 p = put_listing_text(p, argument, PARSER_argument_text(line, argument));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "compiler/parser.h"
 #include "compiler/parser_internal.h"
@@ -17,7 +18,7 @@ namespace {
 std::pmr::monotonic_buffer_resource text_arena(64u << 10, LARGE_MEMORY_resource());
 } // namespace
 
-std::pmr::vector<script_word> parser_words(LARGE_MEMORY_resource());
+flat_table<script_word> parser_words;
 std::pmr::vector<script_text_line> parser_script(LARGE_MEMORY_resource());
 alias_name_list aliases_from;
 std::vector<std::string> aliases_to;
@@ -87,6 +88,25 @@ uint64_t hash_of(std::string_view text)
     uint64_t hash = 0;
     for (char c : text) hash = hash_step(hash, (unsigned char)c);
     return hash_finish(hash, text.size());
+}
+
+// Whether two texts of equal length are equal: short words, compared in place.
+inline bool same_bytes(const char *a, const char *b, size_t length)
+{
+    for (; length >= 8; a += 8, b += 8, length -= 8) {
+        uint64_t x, y;
+        memcpy(&x, a, 8);
+        memcpy(&y, b, 8);
+        if (x != y) return false;
+    }
+    for (; length > 0; length--) {
+        if (*a++ != *b++) return false;
+    }
+    return true;
+}
+inline bool same_text(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
 }
 
 // Numbers by hash, by open addressing: one probe into a flat table and one
@@ -248,7 +268,7 @@ void apply_aliases(std::string_view word, written_word &result)
 
 int symbol_of(std::string_view text, uint64_t hash)
 {
-    int symbol = symbol_index.find(hash, [&](int known) { return symbol_texts[(size_t)known] == text; });
+    int symbol = symbol_index.find(hash, [&](int known) { return same_text(symbol_texts[(size_t)known], text); });
     if (symbol >= 0) return symbol;
     symbol = (int)symbol_texts.size();
     symbol_texts.push_back(text);
@@ -295,7 +315,12 @@ int shape_of(const int32_t *ids, size_t count, uint64_t hash)
 {
     int shape = shape_index.find(hash, [&](int known) {
         const shape_key &key = shapes[(size_t)known];
-        return key.count == count && memcmp(shape_ids.data() + key.first, ids, count * sizeof *ids) == 0;
+        if (key.count != count) return false;
+        const int32_t *known_ids = shape_ids.data() + key.first;
+        for (size_t k = 0; k < count; k++) {
+            if (known_ids[k] != ids[k]) return false;
+        }
+        return true;
     });
     if (shape >= 0) return shape;
     shape = (int)shapes.size();
@@ -387,14 +412,16 @@ void add_text_line(std::string_view line, int line_number, bool directives_on)
 {
     // A line of at most PARSER_MAX_SCRIPT_LINE characters holds at most this many words.
     static std::array<int32_t, PARSER_MAX_SCRIPT_LINE / 2 + 1> ids;
-    uint32_t first = (uint32_t)parser_words.size();
+    size_t first = parser_words.size();
+    size_t most = std::min(line.size() / 2 + 1, ids.size());
+    script_word *words = parser_words.extend(most);
     const unsigned char *p = (const unsigned char *)line.data(), *end = p + line.size();
     uint64_t shape_hash = 0x9e3779b97f4a7c15ull;
     uint8_t line_flags = 0;
     size_t count = 0;
     for (;;) {
         while (p < end && (byte_classes[*p] & BYTE_BLANK)) p++;
-        if (p == end || count == ids.size()) break;
+        if (p == end || count == most) break;
         const unsigned char *start = p;
         uint64_t hash = 0;
         uint8_t all = 0xff;
@@ -404,39 +431,36 @@ void add_text_line(std::string_view line, int line_number, bool directives_on)
             p++;
         } while (p < end && !(byte_classes[*p] & BYTE_BLANK));
         std::string_view text((const char *)start, (size_t)(p - start));
-        script_word &word = parser_words.emplace_back();
+        script_word *word;
         // A number word is never an alias: no "#DEFINE" name is a number word,
         // holds a "." or starts with "-" or "!".
         if (text.size() == 1 ? (all & BYTE_DIGIT) : (all & BYTE_NUMBER)) {
-            word.text = text;
-            word.id = PARSER_NUMBER_WORD;
-            word.flags = WORD_NUMBER | text_flags(text) | (text.size() > PARSER_MAX_NAME ? WORD_TOO_LONG : 0);
-            if (!PARSER_number_value(text, word.value)) word.flags |= WORD_BAD_NUMBER;
+            uint8_t flags = WORD_NUMBER | text_flags(text) | (text.size() > PARSER_MAX_NAME ? WORD_TOO_LONG : 0);
+            int32_t value;
+            if (!PARSER_number_value(text, value)) flags |= WORD_BAD_NUMBER;
+            word = new (words + count) script_word{text, PARSER_NUMBER_WORD, value, -1, -1, flags};
         } else {
             hash = hash_finish(hash, text.size());
-            int id = written_index.find(hash, [&](int known) { return written_words[(size_t)known].written == text; });
+            int id = written_index.find(hash, [&](int known) { return same_text(written_words[(size_t)known].written, text); });
             if (id < 0) id = add_written_word(text, hash, directives_on);
             const written_word &known = written_words[(size_t)id];
-            word.text = known.text;
-            word.id = id;
-            word.value = known.value;
-            word.first_alias = known.first_alias;
-            word.second_alias = known.second_alias;
-            word.flags = known.flags;
+            word = new (words + count)
+                script_word{known.text, id, known.value, known.first_alias, known.second_alias, known.flags};
         }
         // Language definition words have their own limits, checked where they are used.
-        if (directives_on && (word.flags & WORD_TOO_LONG)) {
-            PARSER_report_error("WORD '%s' IS LONGER THAN %zu CHARACTERS%s", std::string(word.text).c_str(),
+        if (directives_on && (word->flags & WORD_TOO_LONG)) {
+            PARSER_report_error("WORD '%s' IS LONGER THAN %zu CHARACTERS%s", std::string(word->text).c_str(),
                                 PARSER_MAX_NAME, PARSER_where(line_number).c_str());
-            parser_words.resize(first);
+            parser_words.shrink_to(first);
             return;
         }
-        ids[count++] = word.id;
-        shape_hash = (shape_hash ^ (uint32_t)word.id) * 0xbf58476d1ce4e5b9ull;
-        line_flags |= word.flags;
+        ids[count++] = word->id;
+        shape_hash = (shape_hash ^ (uint32_t)word->id) * 0xbf58476d1ce4e5b9ull;
+        line_flags |= word->flags;
     }
+    parser_words.shrink_to(first + count);
     script_text_line &text_line = parser_script.emplace_back();
-    text_line.words.first = first;
+    text_line.words.first = (uint32_t)first;
     text_line.words.count = (uint32_t)count;
     text_line.source_line = line_number;
     text_line.flags = line_flags;
@@ -479,7 +503,7 @@ bool PARSER_read_script_text(const std::string &text, bool directives_on, bool p
     text_generation++;
     size_t line_count = (size_t)std::count(text.begin(), text.end(), '\n') + 1;
     parser_script.reserve(line_count);
-    parser_words.reserve(line_count * 4);
+    parser_words.reserve(text.size() / 3 + 16);
     // What each byte becomes in a line: upper case, punctuation as a space.
     static char mapped[256];
     for (int b = 0; b < 256; b++) {
