@@ -910,11 +910,11 @@ bool PARSER_load_language_definition(const char *language_file)
 bool PARSER_parse(const char *language_file)
 {
     PARSER_reset_everything();
-    PARSER_delete_listing();
     bool compiled = false;
-    if (load_language(language_file)) {
-        compile_scripts();
-        PARSER_flush_listing();
+    bool loaded = load_language(language_file);
+    if (loaded) compile_scripts();
+    PARSER_finish_listing();
+    if (loaded) {
         if (error_count == 0) {
             compiled = PARSER_save_full_script() && PARSER_commit_script_state_map() &&
                        commit_global_parameter_list() && PARSER_save_datatables();

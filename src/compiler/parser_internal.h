@@ -364,15 +364,17 @@ void PARSER_process_script();
 void PARSER_reset_outputs();
 void PARSER_append_temp_script_to_real_script();
 void PARSER_output_processed_script_back_as_text(int script_number);
-// Appends the listing gathered so far to "processed_scripts_test.txt".
+// Writes the listing gathered so far to "processed_scripts_test.txt".
 void PARSER_flush_listing();
+// Writes the rest of the listing and cuts the file to its length; removes
+// the file when the compile listed nothing.
+void PARSER_finish_listing();
 void PARSER_record_script_state_labels(const std::string &script_name);
 bool PARSER_save_full_script();
 bool PARSER_commit_script_state_map();
 void PARSER_output_enums(int line, int group_size);
 void PARSER_output_cases(int line);
 void PARSER_output_command_syntax_list(int line);
-void PARSER_delete_listing();
 std::string PARSER_archetype_text(const command_syntax_archetype &archetype);
 
 // Datatables (parser_datatables.cpp).

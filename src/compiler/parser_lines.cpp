@@ -28,8 +28,18 @@ bool holds(std::string_view word, char c) { return find_char(word, c) != std::st
 
 // ---------------------------------------------------------------- archetypes
 
+// The alternates of every argument text read while the archetypes are made,
+// for the next argument of that text (the lists and the syntax parameters do
+// not change meanwhile). Only texts that read without error are kept.
+std::unordered_map<std::string, std::vector<syntax_alternate>> parsed_alternates;
+
 bool parse_alternates(const std::string &base, std::vector<syntax_alternate> &alternates, const std::string &where)
 {
+    auto known = parsed_alternates.find(base);
+    if (known != parsed_alternates.end()) {
+        alternates = known->second;
+        return true;
+    }
     std::string text = base;
     for (const syntax_parameter &parameter : syntax_parameter_list) {
         if (parameter.name == base) {
@@ -63,6 +73,7 @@ bool parse_alternates(const std::string &base, std::vector<syntax_alternate> &al
         }
         alternates.push_back(alternate);
     }
+    parsed_alternates.emplace(base, alternates);
     return true;
 }
 
@@ -610,10 +621,11 @@ void PARSER_index_archetypes()
 int PARSER_create_command_syntax_list(int line)
 {
     command_syntax_archetype_list.clear();
+    parsed_alternates.clear();
     int end = line + 1;
     while (end < (int)parser_script.size() && parser_script[(size_t)end].words[0].text != "#END") {
         command_syntax_archetype archetype;
-        if (parse_archetype(parser_script[(size_t)end], archetype)) command_syntax_archetype_list.push_back(archetype);
+        if (parse_archetype(parser_script[(size_t)end], archetype)) command_syntax_archetype_list.push_back(std::move(archetype));
         end++;
     }
     if (end >= (int)parser_script.size()) {

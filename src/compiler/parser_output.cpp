@@ -58,6 +58,8 @@ constexpr size_t LISTING_FLUSH_SIZE = 1u << 20;
 text_buffer listing_buffer{nullptr, 0, 0, LISTING_FLUSH_SIZE + (64u << 10)};
 std::vector<std::string> listed_scripts; // file names of the scripts in the buffer
 bool listing_failed = false;
+FILE *listing_file = nullptr; // open from the first part written until the listing is complete
+size_t listing_written = 0;
 
 const char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                           "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -211,6 +213,9 @@ void PARSER_reset_outputs()
     listing_buffer.release();
     listed_scripts.clear();
     listing_failed = false;
+    if (listing_file) fclose(listing_file);
+    listing_file = nullptr;
+    listing_written = 0;
 }
 
 void PARSER_append_temp_script_to_real_script()
@@ -519,9 +524,18 @@ void PARSER_output_processed_script_back_as_text(int script_number)
 void PARSER_flush_listing()
 {
     if (listing_buffer.size == 0) return;
-    FILE *file = open_working_file("processed_scripts_test.txt", "ab");
-    bool written = file && fwrite(listing_buffer.data.get(), 1, listing_buffer.size, file) == listing_buffer.size;
-    if (file) fclose(file);
+    if (!listing_file && !listing_failed) {
+        // Written over in place when it is there already: the pages of the
+        // previous listing are reused instead of freed and taken anew. It is
+        // cut to its length when the compile's listing is complete.
+        std::string path = MAIN_get_project_filename("processed_scripts_test.txt", true);
+        if (!path.empty()) listing_file = FILE_open_native(path.c_str(), "r+b");
+        if (!listing_file && !path.empty()) listing_file = FILE_open_native(path.c_str(), "wb");
+        if (listing_file) setvbuf(listing_file, nullptr, _IONBF, 0);
+        listing_written = 0;
+    }
+    bool written = listing_file && fwrite(listing_buffer.data.get(), 1, listing_buffer.size, listing_file) == listing_buffer.size;
+    if (written) listing_written += listing_buffer.size;
     if (!written) {
         for (const std::string &script : listed_scripts) {
             PARSER_report_warning("CANNOT OUTPUT SCRIPT '%s' TO PROCESSED SCRIPT FILE", script.c_str());
@@ -530,6 +544,20 @@ void PARSER_flush_listing()
     }
     listing_buffer.clear();
     listed_scripts.clear();
+}
+
+void PARSER_finish_listing()
+{
+    PARSER_flush_listing();
+    if (listing_file) {
+        FILE_truncate(listing_file, (long)listing_written);
+        fclose(listing_file);
+        listing_file = nullptr;
+        return;
+    }
+    // Nothing was listed: no listing of an earlier compile is left behind.
+    std::string name = MAIN_get_project_filename("processed_scripts_test.txt", false);
+    if (!name.empty() && FILE_exists(name.c_str())) FILE_remove(name.c_str());
 }
 
 void PARSER_record_script_state_labels(const std::string &script_name)
@@ -582,11 +610,6 @@ bool PARSER_save_full_script()
     return true;
 }
 
-void PARSER_delete_listing()
-{
-    std::string name = MAIN_get_project_filename("processed_scripts_test.txt", false);
-    if (!name.empty() && FILE_exists(name.c_str())) FILE_remove(name.c_str());
-}
 
 void PARSER_output_enums(int line, int group_size)
 {

@@ -3,6 +3,7 @@
 // (its id, its symbol after aliases, a number's value) and each line its shape.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -10,6 +11,13 @@
 #include "compiler/parser_internal.h"
 #include "storage/file_stuff.h"
 #include "storage/project_files.h"
+
+// The byte loops use SSE2 where the compiler offers it; KESTRAN_NO_SIMD
+// builds the portable loops instead (they give the same results).
+#if defined(__SSE2__) && !defined(KESTRAN_NO_SIMD)
+#define PARSER_SSE2 1
+#include <emmintrin.h>
+#endif
 
 namespace {
 // Made before (so destroyed after) the tables whose words point into it. It
@@ -60,7 +68,7 @@ std::vector<std::string> split_words(const std::string &line)
 }
 
 // What each byte is to the word scanner.
-constexpr uint8_t BYTE_BLANK = 1, BYTE_NUMBER = 2, BYTE_DIGIT = 4, BYTE_DOT = 8, BYTE_SIGN = 16;
+constexpr uint8_t BYTE_BLANK = 1, BYTE_NUMBER = 2, BYTE_DIGIT = 4;
 constexpr std::array<uint8_t, 256> byte_classes = [] {
     std::array<uint8_t, 256> classes{};
     for (int b = 0; b < 256; b++) {
@@ -68,45 +76,133 @@ constexpr std::array<uint8_t, 256> byte_classes = [] {
         if (b == ' ' || b == '\t' || b == '\r' || b == '\n') c |= BYTE_BLANK;
         if ((b >= '0' && b <= '9') || b == '!' || b == '-' || b == '.') c |= BYTE_NUMBER;
         if (b >= '0' && b <= '9') c |= BYTE_DIGIT;
-        if (b == '.') c |= BYTE_DOT;
-        if (b == '-' || b == '!') c |= BYTE_SIGN;
         classes[(size_t)b] = c;
     }
     return classes;
 }();
 
-// A word's hash, a byte at a time as it is scanned (a rotation and an
-// exclusive or: no multiplication in the loop), then mixed once.
-inline uint64_t hash_step(uint64_t hash, unsigned char c) { return ((hash << 7) | (hash >> 57)) ^ c; }
-inline uint64_t hash_finish(uint64_t hash, size_t length)
+// Every text the words are read from (the mapped lines and the words the
+// aliases make) is followed by at least this many bytes that belong to the
+// text store and are written: its texts are read eight bytes at a time,
+// past their ends, and what lies past an end is masked away.
+constexpr size_t TEXT_SLACK = 16;
+
+// The first length bytes (1 to 8) of a value loaded from memory.
+inline uint64_t first_bytes(uint64_t loaded, size_t length)
 {
-    hash = (hash ^ (length * 0x9e3779b97f4a7c15ull)) * 0xbf58476d1ce4e5b9ull;
-    return hash ^ (hash >> 31);
-}
-uint64_t hash_of(std::string_view text)
-{
-    uint64_t hash = 0;
-    for (char c : text) hash = hash_step(hash, (unsigned char)c);
-    return hash_finish(hash, text.size());
+    if (length >= 8) return loaded;
+    if constexpr (std::endian::native == std::endian::little) return loaded & (~0ull >> (64 - 8 * length));
+    else return loaded & (~0ull << (64 - 8 * length));
 }
 
-// Whether two texts of equal length are equal: short words, compared in place.
-inline bool same_bytes(const char *a, const char *b, size_t length)
+inline uint64_t load8(const char *p)
 {
-    for (; length >= 8; a += 8, b += 8, length -= 8) {
-        uint64_t x, y;
-        memcpy(&x, a, 8);
-        memcpy(&y, b, 8);
-        if (x != y) return false;
-    }
-    for (; length > 0; length--) {
-        if (*a++ != *b++) return false;
-    }
-    return true;
+    uint64_t value;
+    memcpy(&value, p, 8);
+    return value;
 }
+
+// A text's hash, eight bytes at a time.
+uint64_t hash_of(std::string_view text)
+{
+    const char *p = text.data();
+    size_t left = text.size();
+    uint64_t hash = left * 0x9e3779b97f4a7c15ull;
+    for (; left > 8; p += 8, left -= 8) {
+        hash = (hash ^ load8(p)) * 0xbf58476d1ce4e5b9ull;
+        hash ^= hash >> 29;
+    }
+    if (left > 0) hash = (hash ^ first_bytes(load8(p), left)) * 0xbf58476d1ce4e5b9ull;
+    return hash ^ (hash >> 31);
+}
+
+// Whether two texts are equal, eight bytes at a time.
 inline bool same_text(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
+    if (a.size() != b.size()) return false;
+    const char *p = a.data(), *q = b.data();
+    size_t left = a.size();
+    for (; left > 8; p += 8, q += 8, left -= 8) {
+        if (load8(p) != load8(q)) return false;
+    }
+    return left == 0 || first_bytes(load8(p) ^ load8(q), left) == 0;
+}
+
+// The blanks of a line and the bytes that cannot be part of a number word,
+// as bits, sixteen bytes at a time; every bit past the line's end is set.
+constexpr size_t LINE_MASK_WORDS = (PARSER_MAX_SCRIPT_LINE + 1) / 64 + 2;
+struct line_masks {
+    uint64_t blank[LINE_MASK_WORDS];
+    uint64_t not_number[LINE_MASK_WORDS];
+};
+
+void classify_line(const unsigned char *line, size_t length, line_masks &masks)
+{
+    for (size_t w = 0; w <= length / 64 + 1; w++) masks.blank[w] = masks.not_number[w] = ~0ull;
+    for (size_t at = 0; at < length; at += 16) {
+        uint32_t blank = 0, not_number = 0;
+#if defined(PARSER_SSE2)
+        __m128i x = _mm_loadu_si128((const __m128i *)(line + at));
+        __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'))),
+                                      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))));
+        // A digit: the byte less '0' is below 10 unsigned, compared signed with the top bit flipped.
+        __m128i flipped = _mm_xor_si128(_mm_sub_epi8(x, _mm_set1_epi8('0')), _mm_set1_epi8((char)0x80));
+        __m128i numbers = _mm_or_si128(_mm_cmplt_epi8(flipped, _mm_set1_epi8((char)(0x80 + 10))),
+                                       _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('!')), _mm_cmpeq_epi8(x, _mm_set1_epi8('-'))),
+                                                    _mm_cmpeq_epi8(x, _mm_set1_epi8('.'))));
+        blank = (uint32_t)_mm_movemask_epi8(blanks);
+        not_number = (uint32_t)_mm_movemask_epi8(numbers) ^ 0xffffu;
+#else
+        for (size_t k = 0; k < 16; k++) {
+            uint8_t c = byte_classes[line[at + k]];
+            blank |= (uint32_t)((c & BYTE_BLANK) != 0) << k;
+            not_number |= (uint32_t)((c & BYTE_NUMBER) == 0) << k;
+        }
+#endif
+        if (length - at < 16) {
+            uint32_t past = ~0u << (length - at);
+            blank |= past;
+            not_number |= past;
+        }
+        size_t word = at / 64, shift = at % 64;
+        masks.blank[word] &= ~(0xffffull << shift) | ((uint64_t)blank << shift);
+        masks.not_number[word] &= ~(0xffffull << shift) | ((uint64_t)not_number << shift);
+    }
+}
+
+// The first position from "from" whose bit is clear, or limit.
+inline size_t first_clear(const uint64_t *bits, size_t from, size_t limit)
+{
+    size_t word = from / 64;
+    uint64_t found = ~bits[word] & (~0ull << (from % 64));
+    while (!found) {
+        if (++word * 64 >= limit) return limit;
+        found = ~bits[word];
+    }
+    return std::min(limit, word * 64 + (size_t)std::countr_zero(found));
+}
+
+// The first position from "from" whose bit is set (there is one past every line).
+inline size_t first_set(const uint64_t *bits, size_t from)
+{
+    size_t word = from / 64;
+    uint64_t found = bits[word] & (~0ull << (from % 64));
+    while (!found) found = bits[++word];
+    return word * 64 + (size_t)std::countr_zero(found);
+}
+
+// Whether no bit of [from, to) is set.
+inline bool none_set(const uint64_t *bits, size_t from, size_t to)
+{
+    size_t word = from / 64, last = (to - 1) / 64;
+    uint64_t tail = ~0ull >> (63 - (to - 1) % 64);
+    uint64_t head = ~0ull << (from % 64);
+    if (word == last) return (bits[word] & head & tail) == 0;
+    if (bits[word] & head) return false;
+    for (word++; word < last; word++) {
+        if (bits[word]) return false;
+    }
+    return (bits[last] & tail) == 0;
 }
 
 // Numbers by hash, by open addressing: one probe into a flat table and one
@@ -176,18 +272,23 @@ struct text_store {
     char *cursor = nullptr, *limit = nullptr;
     size_t next_block = 64u << 10;
 
-    // Room for bytes more; taken with take().
+    // Room for bytes more (and the slack after them); taken with take().
     char *room(size_t bytes)
     {
-        if ((size_t)(limit - cursor) < bytes) {
-            size_t size = std::max(bytes, next_block);
-            cursor = (char *)text_arena.allocate(size, 1);
+        if ((size_t)(limit - cursor) < bytes + TEXT_SLACK) {
+            size_t size = std::max(bytes + TEXT_SLACK, next_block);
+            cursor = (char *)text_arena.allocate(size, 16);
             limit = cursor + size;
             next_block = std::min(size * 2, (size_t)16 << 20);
         }
         return cursor;
     }
-    void take(size_t bytes) { cursor += bytes; }
+    // Takes bytes (written) and writes the slack after them.
+    void take(size_t bytes)
+    {
+        cursor += bytes;
+        memset(cursor, 0, TEXT_SLACK);
+    }
     std::string_view keep(std::string_view text)
     {
         char *at = room(text.size());
@@ -266,6 +367,50 @@ void apply_aliases(std::string_view word, written_word &result)
     if (first >= 0 || second >= 0) result.text = store.keep(text);
 }
 
+// Copies sixteen bytes of a line as they map (upper case; ",", "(" and ")"
+// as blanks when asked) unless one needs care: a "/" (a comment may start)
+// or a control byte. False, and nothing written, when one does.
+inline bool map16(const char *from, char *to, bool punctuation_on)
+{
+#if defined(PARSER_SSE2)
+    __m128i x = _mm_loadu_si128((const __m128i *)from);
+    // Control bytes: 0 to 31 (not tab, line feed or carriage return) and 127.
+    __m128i control = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(-1)), _mm_cmplt_epi8(x, _mm_set1_epi8(32)));
+    control = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))),
+                                            _mm_cmpeq_epi8(x, _mm_set1_epi8('\r'))),
+                               control);
+    __m128i careful = _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('/')), _mm_cmpeq_epi8(x, _mm_set1_epi8(127))));
+    if (_mm_movemask_epi8(careful)) return false;
+    __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('z' + 1)));
+    x = _mm_sub_epi8(x, _mm_and_si128(lower, _mm_set1_epi8('a' - 'A')));
+    if (punctuation_on) {
+        __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(',')), _mm_cmpeq_epi8(x, _mm_set1_epi8('('))),
+                                     _mm_cmpeq_epi8(x, _mm_set1_epi8(')')));
+        x = _mm_or_si128(_mm_andnot_si128(marks, x), _mm_and_si128(marks, _mm_set1_epi8(' ')));
+    }
+    _mm_storeu_si128((__m128i *)to, x);
+    return true;
+#else
+    (void)from;
+    (void)to;
+    (void)punctuation_on;
+    return false;
+#endif
+}
+
+size_t count_lines(std::string_view text)
+{
+    size_t lines = 1, at = 0;
+#if defined(PARSER_SSE2)
+    for (; at + 16 <= text.size(); at += 16) {
+        __m128i x = _mm_loadu_si128((const __m128i *)(text.data() + at));
+        lines += (size_t)std::popcount((unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))));
+    }
+#endif
+    for (; at < text.size(); at++) lines += text[at] == '\n';
+    return lines;
+}
+
 int symbol_of(std::string_view text, uint64_t hash)
 {
     int symbol = symbol_index.find(hash, [&](int known) { return same_text(symbol_texts[(size_t)known], text); });
@@ -303,7 +448,7 @@ int add_written_word(std::string_view written, uint64_t hash, bool directives_on
         word.symbol = 0;
     } else {
         if (!text.empty() && text.back() == '.' && text.find('.') + 1 == text.size()) word.flags |= WORD_MISSING_SECOND;
-        word.symbol = symbol_of(text, text.data() == written.data() ? hash : hash_of(text));
+        word.symbol = symbol_of(text, text.data() == written.data() && text.size() == written.size() ? hash : hash_of(text));
     }
     int id = (int)written_words.size();
     written_words.push_back(word);
@@ -412,35 +557,32 @@ void add_text_line(std::string_view line, int line_number, bool directives_on)
 {
     // A line of at most PARSER_MAX_SCRIPT_LINE characters holds at most this many words.
     static std::array<int32_t, PARSER_MAX_SCRIPT_LINE / 2 + 1> ids;
+    static line_masks masks;
+    size_t length = std::min(line.size(), PARSER_MAX_SCRIPT_LINE);
+    classify_line((const unsigned char *)line.data(), length, masks);
     size_t first = parser_words.size();
-    size_t most = std::min(line.size() / 2 + 1, ids.size());
+    size_t most = std::min(length / 2 + 1, ids.size());
     script_word *words = parser_words.extend(most);
-    const unsigned char *p = (const unsigned char *)line.data(), *end = p + line.size();
     uint64_t shape_hash = 0x9e3779b97f4a7c15ull;
     uint8_t line_flags = 0;
     size_t count = 0;
-    for (;;) {
-        while (p < end && (byte_classes[*p] & BYTE_BLANK)) p++;
-        if (p == end || count == most) break;
-        const unsigned char *start = p;
-        uint64_t hash = 0;
-        uint8_t all = 0xff;
-        do {
-            hash = hash_step(hash, *p);
-            all &= byte_classes[*p];
-            p++;
-        } while (p < end && !(byte_classes[*p] & BYTE_BLANK));
-        std::string_view text((const char *)start, (size_t)(p - start));
+    for (size_t at = first_clear(masks.blank, 0, length); at < length && count < most;
+         at = first_clear(masks.blank, at, length)) {
+        size_t start = at;
+        at = first_set(masks.blank, start);
+        std::string_view text(line.data() + start, at - start);
         script_word *word;
         // A number word is never an alias: no "#DEFINE" name is a number word,
         // holds a "." or starts with "-" or "!".
-        if (text.size() == 1 ? (all & BYTE_DIGIT) : (all & BYTE_NUMBER)) {
-            uint8_t flags = WORD_NUMBER | text_flags(text) | (text.size() > PARSER_MAX_NAME ? WORD_TOO_LONG : 0);
+        bool number = text.size() == 1 ? (byte_classes[(unsigned char)text[0]] & BYTE_DIGIT) != 0
+                                       : none_set(masks.not_number, start, at);
+        if (number) {
+            uint8_t flags = WORD_NUMBER | (text.size() > PARSER_MAX_NAME ? WORD_TOO_LONG : 0);
             int32_t value;
             if (!PARSER_number_value(text, value)) flags |= WORD_BAD_NUMBER;
             word = new (words + count) script_word{text, PARSER_NUMBER_WORD, value, -1, -1, flags};
         } else {
-            hash = hash_finish(hash, text.size());
+            uint64_t hash = hash_of(text);
             int id = written_index.find(hash, [&](int known) { return same_text(written_words[(size_t)known].written, text); });
             if (id < 0) id = add_written_word(text, hash, directives_on);
             const written_word &known = written_words[(size_t)id];
@@ -501,7 +643,7 @@ bool PARSER_read_script_text(const std::string &text, bool directives_on, bool p
     shape_ids.clear();
     shape_index.clear();
     text_generation++;
-    size_t line_count = (size_t)std::count(text.begin(), text.end(), '\n') + 1;
+    size_t line_count = count_lines(text);
     parser_script.reserve(line_count);
     parser_words.reserve(text.size() / 3 + 16);
     // What each byte becomes in a line: upper case, punctuation as a space.
@@ -530,8 +672,10 @@ bool PARSER_read_script_text(const std::string &text, bool directives_on, bool p
         // follow on the same line or on a later one.
         size_t i = start;
         while (i < end) {
-            // Most bytes are copied as they map, a byte at a time in a tight loop.
+            // Most bytes are copied as they map: sixteen at a time while none
+            // needs care, then a byte at a time in a tight loop.
             if (!in_comment) {
+                while (end - i >= 16 && map16(data + i, out, punctuation_on)) i += 16, out += 16;
                 while (i < end && !careful[(unsigned char)data[i]]) *out++ = mapped[(unsigned char)data[i++]];
                 if (i == end) break;
             }
