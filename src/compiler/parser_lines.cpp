@@ -223,6 +223,10 @@ struct word_memo {
         int archetype = UNKNOWN;
         uint32_t first_alternate = 0; // in alternates
         uint32_t first_template = 0;  // in templates: the arguments of its first line
+        uint32_t first_number = 0;    // in numbers: the positions of its number words
+        uint32_t number_count = 0;
+        int block_flags = 0, block_character = 0;
+        bool jump = false; // its lines get a jump
         bool encoded = false;
         // Encoding its first line reported something: every line of it is encoded word by word.
         bool repeat = false;
@@ -230,6 +234,7 @@ struct word_memo {
     std::vector<shape_result> shapes;
     std::vector<int> alternates;
     std::vector<temp_script_data> templates;
+    std::vector<uint16_t> numbers;
 
     // Ready for the text read last and the lists as they are.
     void prepare()
@@ -246,6 +251,7 @@ struct word_memo {
         shapes.assign(PARSER_shape_count(), shape_result());
         alternates.clear();
         templates.clear();
+        numbers.clear();
     }
     // The key word (of the archetype index) that the word is under a rule, or -1.
     int key_of(int symbol, std::string_view text, int strip)
@@ -746,9 +752,9 @@ void PARSER_process_script()
     temp_arguments.reserve(parser_words.size() + parser_script.size());
     memo.prepare();
     constexpr int jumps = JUMP_TO_NEXT_EQUAL | JUMP_TO_NEXT_LESSER | JUMP_TO_PREVIOUS_EQUAL | JUMP_TO_BEFORE_NEXT_LESSER;
-    int errors_before = PARSER_error_count();
+    int errors_before = PARSER_error_count(), errors = errors_before;
     for (size_t i = 0; i < parser_script.size(); i++) {
-        if (PARSER_error_count() - errors_before >= PARSER_MAX_ERRORS_PER_SCRIPT) {
+        if (errors - errors_before >= PARSER_MAX_ERRORS_PER_SCRIPT) {
             PARSER_report_error("TOO MANY ERRORS IN SCRIPT '%s'; THE REST OF IT FROM LINE %d ON IS NOT CHECKED",
                                 error_current_script.c_str(), parser_script[i].source_line);
             break;
@@ -764,27 +770,27 @@ void PARSER_process_script()
             text.shape >= 0 && (size_t)text.shape < memo.shapes.size() ? &memo.shapes[(size_t)text.shape] : nullptr;
         if (known && known->encoded && !known->repeat) {
             // A later line of a shape: the first line's arguments, with its own numbers.
-            const command_syntax_archetype &form = command_syntax_archetype_list[(size_t)known->archetype];
             line.archetype = known->archetype;
-            line.block_flags = form.block_flags;
-            line.block_character = form.block_character;
-            bool jump = (form.block_flags & jumps) != 0;
-            temp_script_data *arguments = temp_arguments.extend(count + jump);
+            line.block_flags = known->block_flags;
+            line.block_character = known->block_character;
+            temp_script_data *arguments = temp_arguments.extend(count + known->jump);
             memcpy((void *)arguments, memo.templates.data() + known->first_template, count * sizeof *arguments);
             // Room for the jump the jump pass adds.
-            if (jump) new (arguments + count) temp_script_data();
+            if (known->jump) new (arguments + count) temp_script_data();
             line.arguments.count = (uint32_t)count;
-            if (!(text.flags & WORD_NUMBER)) continue;
-            for (size_t k = 0; k < count; k++) {
-                const script_word &word = text.words[k];
-                if (word.id != PARSER_NUMBER_WORD) continue;
-                temp_script_data &argument = line.arguments[k];
-                argument.value = argument.word_index = word.value;
-                if (word.flags & WORD_BAD_NUMBER) report_not_whole(word.text, line.source_line);
+            const uint16_t *number = memo.numbers.data() + known->first_number;
+            for (const uint16_t *end = number + known->number_count; number < end; number++) {
+                const script_word &word = text.words[*number];
+                arguments[*number].value = arguments[*number].word_index = word.value;
+                if (word.flags & WORD_BAD_NUMBER) {
+                    report_not_whole(word.text, line.source_line);
+                    errors = PARSER_error_count();
+                }
             }
             continue;
         }
         int archetype = PARSER_find_matching_archetype_for_line((int)i);
+        errors = PARSER_error_count();
         if (archetype < 0) continue;
         const command_syntax_archetype &form = command_syntax_archetype_list[(size_t)archetype];
         line.archetype = archetype;
@@ -801,11 +807,21 @@ void PARSER_process_script()
                         line.arguments[k]);
             line.arguments[k].text_word = (int16_t)k;
         }
+        errors = PARSER_error_count();
         if (known && !known->encoded && known->archetype == archetype) {
             known->encoded = true;
             known->repeat = PARSER_messages().size() != messages_before;
             known->first_template = (uint32_t)memo.templates.size();
             memo.templates.insert(memo.templates.end(), line.arguments.begin(), line.arguments.end());
+            known->block_flags = form.block_flags;
+            known->block_character = form.block_character;
+            known->jump = jump;
+            // Only number words differ from line to line of a shape.
+            known->first_number = (uint32_t)memo.numbers.size();
+            for (size_t k = 0; k < count; k++) {
+                if (text.words[k].id == PARSER_NUMBER_WORD) memo.numbers.push_back((uint16_t)k);
+            }
+            known->number_count = (uint32_t)(memo.numbers.size() - known->first_number);
         }
     }
     // A line that matched nothing has lost its block marks; the block errors

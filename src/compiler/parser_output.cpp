@@ -324,6 +324,7 @@ struct listing_piece {
 struct shape_listing {
     bool made = false;
     bool usable = true;
+    uint32_t words = 0; // of its lines
     uint32_t first_piece = 0, word_pieces = 0, value_pieces = 0; // in pieces: the words, then the values
     size_t bound = 0; // the most the pieces and their values take
 };
@@ -393,15 +394,21 @@ void make_shape_listing(shape_listing &listing, const temp_tokenised_line &line,
 const shape_listing *listing_for(const temp_tokenised_line &line)
 {
     if (line.archetype < 0 || line.shape < 0 || (size_t)line.shape >= shape_listings.size()) return nullptr;
-    std::span<const int32_t> ids = PARSER_shape_ids(line.shape);
-    if (line.text_line < 0 || line.text_line >= (int)parser_script.size() ||
-        parser_script[(size_t)line.text_line].words.size() != ids.size() ||
-        (line.arguments.size() != ids.size() && line.arguments.size() != ids.size() + 1)) {
-        return nullptr;
-    }
     shape_listing &listing = shape_listings[(size_t)line.shape];
-    if (!listing.made) make_shape_listing(listing, line, ids);
-    return listing.usable ? &listing : nullptr;
+    if (!listing.made) {
+        std::span<const int32_t> ids = PARSER_shape_ids(line.shape);
+        listing.words = (uint32_t)ids.size();
+        if (line.text_line < 0 || line.text_line >= (int)parser_script.size() ||
+            parser_script[(size_t)line.text_line].words.size() != ids.size() ||
+            (line.arguments.size() != ids.size() && line.arguments.size() != ids.size() + 1)) {
+            listing.made = true;
+            listing.usable = false;
+            return nullptr;
+        }
+        make_shape_listing(listing, line, ids);
+    }
+    bool fits = line.arguments.size() == listing.words || line.arguments.size() == listing.words + 1;
+    return listing.usable && fits ? &listing : nullptr;
 }
 
 char *put_pieces(char *p, const listing_piece *piece, uint32_t count, const temp_tokenised_line &line)
@@ -481,8 +488,7 @@ void PARSER_output_processed_script_back_as_text(int script_number)
         }
         if (listing) {
             const listing_piece *first = pieces.data() + listing->first_piece;
-            size_t words = parser_script[(size_t)line.text_line].words.size();
-            const temp_script_data *jump = line.arguments.size() > words ? &line.arguments[words] : nullptr;
+            const temp_script_data *jump = line.arguments.size() > listing->words ? &line.arguments[listing->words] : nullptr;
             p = put_pieces(p, first, listing->word_pieces, line);
             if (jump) {
                 p = put_listing_text(p, *jump, "");
