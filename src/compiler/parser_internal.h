@@ -67,6 +67,12 @@ struct compiler_word_list {
 
 extern std::vector<compiler_word_list> compiler_word_lists;
 
+inline const compiler_word_list *PARSER_list(int index)
+{
+    if (index < 0 || index >= (int)compiler_word_lists.size()) return nullptr;
+    return &compiler_word_lists[(size_t)index];
+}
+
 // List roles: the index of the list that plays the role, -1 when none does.
 extern int variable_list_index, label_list_index, number_list_index, ignore_list_index, script_list_index,
     offset_list_index, constant_list_index, compare_list_index, math_compare_list_index, math_list_index;
@@ -146,19 +152,6 @@ template <typename T> class flat_table {
     void shrink_to(size_t count) { used = std::min(used, count); }
 };
 
-// A record's run of records of a flat table (a line's words, a line's
-// arguments): the run holds indices, so the table may grow while it is filled.
-template <typename T, flat_table<T> &table> struct record_run {
-    uint32_t first = 0;
-    uint32_t count = 0;
-    size_t size() const { return count; }
-    bool empty() const { return count == 0; }
-    T *begin() const { return table.data() + first; }
-    T *end() const { return table.data() + first + count; }
-    T &operator[](size_t k) const { return table[first + k]; }
-    T &back() const { return table[first + count - 1]; }
-};
-
 // A word of a text line after the aliases: its text (in the script's text
 // store), the aliases that replaced the parts before and after its first
 // "." (-1 for none), and what reading it found.
@@ -181,16 +174,56 @@ constexpr uint8_t WORD_MISSING_SECOND = 8; // "WORD1." with nothing after its on
 constexpr uint8_t WORD_DOT = 16;           // holds a "."
 constexpr uint8_t WORD_SIGN = 32;          // holds a "-" or a "!"
 
+// A word of a text line as it is kept: a script_word without its text and
+// aliases (those of its id's written word, or for a number its own bytes).
+struct kept_word {
+    int32_t id;
+    int32_t value;
+    uint16_t start; // in its line
+    uint16_t length;
+    uint8_t flags;
+};
+
 // The words of every line of the text being compiled, one after the other.
-extern flat_table<script_word> parser_words;
+extern flat_table<kept_word> parser_words;
+
+// The word a kept word of the given line is.
+script_word PARSER_word(const kept_word &word, const char *line);
+
+// The words of a text line, each made whole when read.
+struct word_run {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    const char *line = nullptr; // its text
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    script_word operator[](size_t k) const { return PARSER_word(parser_words[first + k], line); }
+    struct iterator {
+        const word_run *run;
+        size_t k;
+        script_word operator*() const { return (*run)[k]; }
+        iterator &operator++()
+        {
+            k++;
+            return *this;
+        }
+        bool operator!=(const iterator &other) const { return k != other.k; }
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, count}; }
+};
+// The values of the number words of every line, one after the other (a
+// later line of a shape reads only these).
+extern flat_table<int32_t> parser_numbers;
 
 struct script_text_line {
-    record_run<script_word, parser_words> words;
+    word_run words;
     int source_line = 0; // 1-based line in the file
     // The line's shape: its word ids in order. Lines of one shape match
     // the same archetype with the same alternates.
     int shape = -1;
-    uint8_t flags = 0; // the WORD_ bits of its words together
+    uint32_t first_number = 0; // its first in parser_numbers
+    uint8_t flags = 0;         // the WORD_ bits of its words together
 };
 
 // The text of the file being compiled.
@@ -242,30 +275,96 @@ extern std::vector<std::string> aliases_to;
 
 // One argument as the compiler keeps it until the listing is written. The
 // small numbers are 16 bits wide (a line of at most 1023 characters holds
-// at most 512 words or alternates, a script at most 1024 aliases): a long
-// script holds one of these per word.
+// at most 512 words, a script at most 1024 aliases).
 struct temp_script_data {
     int32_t type = 0;
     int32_t value = 0;
     int32_t flags = 0;
     int list = -1;
     int word_index = -1;
-    int second_word_index = -1;
-    int16_t alternate = -1;
     int16_t first_alias = -1;
     int16_t second_alias = -1;
     int16_t text_word = -1; // the word it was written as (after aliases) in its text line; -1 for added jumps
+    bool number_word = false; // written as a number word: its value is the word's
 };
-static_assert(PARSER_MAX_ALIASES <= 32767 && PARSER_MAX_SCRIPT_LINE / 2 + 1 <= 32767 &&
-                  PARSER_MAX_PARAMETER_TEXT / 2 + 1 <= 32767,
-              "the 16-bit fields of temp_script_data hold every alias, word and alternate number");
+static_assert(PARSER_MAX_ALIASES <= 32767 && PARSER_MAX_SCRIPT_LINE / 2 + 1 <= 32767,
+              "the 16-bit fields of temp_script_data hold every alias and word number");
 
-// The arguments of every tokenised line, one after the other.
+// The arguments of the tokenised lines that are written out, one after the other.
 extern flat_table<temp_script_data> temp_arguments;
+// The arguments of the first line of every shape of the script processed last.
+extern flat_table<temp_script_data> temp_shape_arguments;
+
+// The arguments of a tokenised line. Most lines of a long script are later
+// lines of a shape: theirs are the shape's first line's, with the line's
+// own numbers (from its words) and jump, made when they are read, so that
+// they are never written out. The others' are written out in temp_arguments.
+struct argument_run {
+    uint32_t first = 0;      // in temp_arguments; in temp_shape_arguments when shaped
+    uint32_t count = 0;      // every argument, the jump too
+    uint32_t numbers = 0;    // shaped: the line's first number value in parser_numbers
+    uint32_t word_count = 0; // shaped: the arguments from the shape (the jump follows them)
+    int32_t jump = 0;        // shaped: the line the jump goes to
+    bool shaped = false;
+
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    temp_script_data operator[](size_t k) const;
+    temp_script_data back() const { return (*this)[count - 1]; }
+    // An argument written out, for writing it.
+    temp_script_data &written(size_t k) const { return temp_arguments[first + k]; }
+    // Its value alone.
+    int32_t value(size_t k) const;
+    struct iterator {
+        const argument_run *run;
+        size_t k;
+        temp_script_data operator*() const { return (*run)[k]; }
+        iterator &operator++()
+        {
+            k++;
+            return *this;
+        }
+        bool operator!=(const iterator &other) const { return k != other.k; }
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, count}; }
+};
+
+// The jump the jump pass adds to a line, to the given line.
+inline temp_script_data PARSER_jump_argument(int32_t target)
+{
+    temp_script_data jump;
+    jump.list = offset_list_index;
+    const compiler_word_list *offsets = PARSER_list(offset_list_index);
+    jump.type = offsets ? offsets->list_value : 0;
+    jump.value = target;
+    jump.word_index = target;
+    return jump;
+}
+
+inline int32_t argument_run::value(size_t k) const
+{
+    if (!shaped) return temp_arguments[first + k].value;
+    if (k >= word_count) return jump;
+    const temp_script_data *shape = temp_shape_arguments.data() + first;
+    if (!shape[k].number_word) return shape[k].value;
+    // The line's numbers in order: count the number words before this one.
+    size_t number = numbers;
+    for (size_t before = 0; before < k; before++) number += shape[before].number_word;
+    return parser_numbers[number];
+}
+
+inline temp_script_data argument_run::operator[](size_t k) const
+{
+    if (!shaped) return temp_arguments[first + k];
+    if (k >= word_count) return PARSER_jump_argument(jump);
+    temp_script_data argument = temp_shape_arguments[first + k];
+    if (argument.number_word) argument.value = argument.word_index = value(k);
+    return argument;
+}
 
 struct temp_tokenised_line {
-    // The room after a line's arguments for the jump the jump pass adds is kept for it.
-    record_run<temp_script_data, temp_arguments> arguments;
+    argument_run arguments;
     int depth = 0;
     int block_character = 0;
     int block_flags = 0;
@@ -341,11 +440,6 @@ bool PARSER_for_each_token_line(const std::string &file_name, bool missing_is_er
                                 const std::function<void(std::vector<std::string> &, int)> &take);
 
 // Word lists.
-inline const compiler_word_list *PARSER_list(int index)
-{
-    if (index < 0 || index >= (int)compiler_word_lists.size()) return nullptr;
-    return &compiler_word_lists[(size_t)index];
-}
 int PARSER_find_word(int list, std::string_view word);
 bool PARSER_is_safe_file_word(const std::string &word);
 

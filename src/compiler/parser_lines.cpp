@@ -12,6 +12,7 @@
 std::vector<command_syntax_archetype> command_syntax_archetype_list;
 std::vector<syntax_parameter> syntax_parameter_list;
 flat_table<temp_script_data> temp_arguments;
+flat_table<temp_script_data> temp_shape_arguments;
 std::pmr::vector<temp_tokenised_line> temp_tokenised_script(LARGE_MEMORY_resource());
 
 namespace {
@@ -222,18 +223,16 @@ struct word_memo {
     struct shape_result {
         int archetype = UNKNOWN;
         uint32_t first_alternate = 0; // in alternates
-        uint32_t first_template = 0;  // in templates: the arguments of its first line
+        uint32_t first_template = 0;  // in temp_shape_arguments: the arguments of its first line
         uint32_t first_number = 0;    // in numbers: the positions of its number words
         uint32_t number_count = 0;
         int block_flags = 0, block_character = 0;
-        bool jump = false; // its lines get a jump
         bool encoded = false;
         // Encoding its first line reported something: every line of it is encoded word by word.
         bool repeat = false;
     };
     std::vector<shape_result> shapes;
-    std::vector<int> alternates;
-    std::vector<temp_script_data> templates;
+    std::vector<int> alternates; // the shape arguments are in temp_shape_arguments
     std::vector<uint16_t> numbers;
 
     // Ready for the text read last and the lists as they are.
@@ -250,7 +249,7 @@ struct word_memo {
         keys.assign(symbols * 3, UNKNOWN);
         shapes.assign(PARSER_shape_count(), shape_result());
         alternates.clear();
-        templates.clear();
+        temp_shape_arguments.clear();
         numbers.clear();
     }
     // The key word (of the archetype index) that the word is under a rule, or -1.
@@ -375,7 +374,7 @@ void report_not_whole(std::string_view word, int line_number)
 
 void encode_word(const script_word &word, int symbol, int list, int alternate, int line_number, temp_script_data &data)
 {
-    data.alternate = (int16_t)alternate;
+    (void)alternate;
     data.list = list;
     data.first_alias = (int16_t)word.first_alias;
     data.second_alias = (int16_t)word.second_alias;
@@ -387,6 +386,7 @@ void encode_word(const script_word &word, int symbol, int list, int alternate, i
         data.type = target->list_value;
         data.value = value;
         data.word_index = value;
+        data.number_word = word.id == PARSER_NUMBER_WORD;
         return;
     }
     word_test test;
@@ -405,7 +405,6 @@ void encode_word(const script_word &word, int symbol, int list, int alternate, i
         data.flags |= ARG_FLAG_IDENTITY;
         data.type = target->values[(size_t)test.index];
         data.value = target->values[(size_t)test.second_index];
-        data.second_word_index = test.second_index;
     } else {
         data.type = target->list_value;
         data.value = target->values[(size_t)test.index];
@@ -553,15 +552,15 @@ void jump_pass(bool report)
             missing_offset_reported = true;
             continue;
         }
-        temp_script_data jump;
-        jump.list = offset_list_index;
-        jump.type = PARSER_list(offset_list_index)->list_value;
-        jump.value = target;
-        jump.word_index = target;
+        if (line.arguments.shaped) {
+            line.arguments.jump = target;
+            line.arguments.count = line.arguments.word_count + 1;
+            continue;
+        }
         // The line was given room for it after its arguments.
         size_t slot = (size_t)line.arguments.first + line.arguments.count;
         if (slot >= temp_arguments.size()) continue;
-        temp_arguments[slot] = jump;
+        temp_arguments[slot] = PARSER_jump_argument(target);
         line.arguments.count++;
     }
 }
@@ -748,8 +747,6 @@ void PARSER_process_script()
     temp_tokenised_script.clear();
     temp_arguments.clear();
     temp_tokenised_script.reserve(parser_script.size());
-    // Every word and a jump for every line: the arguments are never moved.
-    temp_arguments.reserve(parser_words.size() + parser_script.size());
     memo.prepare();
     constexpr int jumps = JUMP_TO_NEXT_EQUAL | JUMP_TO_NEXT_LESSER | JUMP_TO_PREVIOUS_EQUAL | JUMP_TO_BEFORE_NEXT_LESSER;
     int errors_before = PARSER_error_count(), errors = errors_before;
@@ -764,7 +761,6 @@ void PARSER_process_script()
         line.source_line = text.source_line;
         line.text_line = (int)i;
         line.shape = text.shape;
-        line.arguments.first = (uint32_t)temp_arguments.size();
         size_t count = text.words.size();
         word_memo::shape_result *known =
             text.shape >= 0 && (size_t)text.shape < memo.shapes.size() ? &memo.shapes[(size_t)text.shape] : nullptr;
@@ -773,15 +769,14 @@ void PARSER_process_script()
             line.archetype = known->archetype;
             line.block_flags = known->block_flags;
             line.block_character = known->block_character;
-            temp_script_data *arguments = temp_arguments.extend(count + known->jump);
-            memcpy((void *)arguments, memo.templates.data() + known->first_template, count * sizeof *arguments);
-            // Room for the jump the jump pass adds.
-            if (known->jump) new (arguments + count) temp_script_data();
-            line.arguments.count = (uint32_t)count;
+            line.arguments.shaped = true;
+            line.arguments.first = known->first_template;
+            line.arguments.count = line.arguments.word_count = (uint32_t)count;
+            line.arguments.numbers = text.first_number;
+            if (!(text.flags & WORD_BAD_NUMBER)) continue;
             const uint16_t *number = memo.numbers.data() + known->first_number;
             for (const uint16_t *end = number + known->number_count; number < end; number++) {
                 const script_word &word = text.words[*number];
-                arguments[*number].value = arguments[*number].word_index = word.value;
                 if (word.flags & WORD_BAD_NUMBER) {
                     report_not_whole(word.text, line.source_line);
                     errors = PARSER_error_count();
@@ -789,6 +784,7 @@ void PARSER_process_script()
             }
             continue;
         }
+        line.arguments.first = (uint32_t)temp_arguments.size();
         int archetype = PARSER_find_matching_archetype_for_line((int)i);
         errors = PARSER_error_count();
         if (archetype < 0) continue;
@@ -796,6 +792,7 @@ void PARSER_process_script()
         line.archetype = archetype;
         line.block_flags = form.block_flags;
         line.block_character = form.block_character;
+        // Room for the jump the jump pass adds.
         bool jump = (form.block_flags & jumps) != 0;
         temp_script_data *arguments = temp_arguments.extend(count + jump);
         for (size_t k = 0; k < count + jump; k++) new (arguments + k) temp_script_data();
@@ -803,19 +800,19 @@ void PARSER_process_script()
         size_t messages_before = PARSER_messages().size();
         for (size_t k = 0; k < count; k++) {
             const syntax_alternate &alternate = form.arguments[k].alternates[(size_t)chosen_alternates[k]];
-            encode_word(text.words[k], line_symbols[k], alternate.list, chosen_alternates[k], line.source_line,
-                        line.arguments[k]);
-            line.arguments[k].text_word = (int16_t)k;
+            temp_script_data &argument = line.arguments.written(k);
+            encode_word(text.words[k], line_symbols[k], alternate.list, chosen_alternates[k], line.source_line, argument);
+            argument.text_word = (int16_t)k;
         }
         errors = PARSER_error_count();
         if (known && !known->encoded && known->archetype == archetype) {
             known->encoded = true;
             known->repeat = PARSER_messages().size() != messages_before;
-            known->first_template = (uint32_t)memo.templates.size();
-            memo.templates.insert(memo.templates.end(), line.arguments.begin(), line.arguments.end());
+            known->first_template = (uint32_t)temp_shape_arguments.size();
+            temp_script_data *kept = temp_shape_arguments.extend(count);
+            memcpy((void *)kept, arguments, count * sizeof *kept);
             known->block_flags = form.block_flags;
             known->block_character = form.block_character;
-            known->jump = jump;
             // Only number words differ from line to line of a shape.
             known->first_number = (uint32_t)memo.numbers.size();
             for (size_t k = 0; k < count; k++) {

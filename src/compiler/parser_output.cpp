@@ -239,16 +239,26 @@ void PARSER_append_temp_script_to_real_script()
     script_argument *stored = make_room(program.arguments, arguments);
     // Jumps and labels become lines of the whole compiled program.
     const int offsets = offset_list_index, labels = label_list_index;
+    auto store = [&](const temp_script_data &argument, int32_t value) {
+        bool is_line = argument.list >= 0 && (argument.list == offsets || argument.list == labels);
+        if (is_line) value = (int32_t)((uint32_t)value + (uint32_t)first);
+        *stored++ = script_argument{argument.type, value, argument.flags};
+    };
     for (const temp_tokenised_line &line : temp_tokenised_script) {
-        *counts++ = (int32_t)line.arguments.size();
+        const argument_run &run = line.arguments;
+        *counts++ = (int32_t)run.size();
         *indentations++ = line.depth;
         *firsts++ = next;
-        next += (uint32_t)line.arguments.size();
-        for (const temp_script_data &argument : line.arguments) {
-            bool is_line = argument.list >= 0 && (argument.list == offsets || argument.list == labels);
-            int32_t value = is_line ? (int32_t)((uint32_t)argument.value + (uint32_t)first) : argument.value;
-            *stored++ = script_argument{argument.type, value, argument.flags};
+        next += (uint32_t)run.size();
+        if (!run.shaped) {
+            for (const temp_script_data &argument : run) store(argument, argument.value);
+            continue;
         }
+        // A later line of a shape: the shape's arguments, the line's numbers and its jump.
+        const temp_script_data *shape = temp_shape_arguments.data() + run.first;
+        const int32_t *number = parser_numbers.data() + run.numbers;
+        for (size_t k = 0; k < run.word_count; k++) store(shape[k], shape[k].number_word ? *number++ : shape[k].value);
+        if (run.count > run.word_count) store(PARSER_jump_argument(run.jump), run.jump);
     }
 }
 
@@ -349,7 +359,7 @@ void make_shape_listing(shape_listing &listing, const temp_tokenised_line &line,
         run.clear();
     };
     for (size_t k = 0; k < count; k++) {
-        const temp_script_data &argument = line.arguments[k];
+        const temp_script_data argument = line.arguments[k];
         if (ids[k] == PARSER_NUMBER_WORD) {
             // A number as written: listed as its value, or as the line it names.
             bool offset = argument.list >= 0 && argument.list == offset_list_index;
@@ -369,7 +379,7 @@ void make_shape_listing(shape_listing &listing, const temp_tokenised_line &line,
     listing.word_pieces = (uint32_t)(pieces.size() - listing.first_piece);
     scratch.resize(std::max(scratch.size(), (size_t)64));
     for (size_t k = 0; k < count; k++) {
-        const temp_script_data &argument = line.arguments[k];
+        const temp_script_data argument = line.arguments[k];
         if (ids[k] == PARSER_NUMBER_WORD) {
             // As put_values() writes it, the value left to the line.
             char *end = put_text(scratch.data(), "(B");
@@ -411,12 +421,17 @@ const shape_listing *listing_for(const temp_tokenised_line &line)
     return listing.usable && fits ? &listing : nullptr;
 }
 
+// The holes of a shape's pieces are its number words, in order: a later
+// line of the shape has their values one after the other.
 char *put_pieces(char *p, const listing_piece *piece, uint32_t count, const temp_tokenised_line &line)
 {
+    const argument_run &run = line.arguments;
+    const int32_t *number = run.shaped ? parser_numbers.data() + run.numbers : nullptr;
     for (const listing_piece *end = piece + count; piece < end; piece++) {
         p = put_run(p, shape_texts.data() + piece->offset, piece->length);
         if (piece->hole < 0) continue;
-        p = put_int(p, (int32_t)((uint32_t)line.arguments[(size_t)piece->hole].value + (uint32_t)piece->plus));
+        int32_t value = number ? *number++ : run.value((size_t)piece->hole);
+        p = put_int(p, (int32_t)((uint32_t)value + (uint32_t)piece->plus));
     }
     return p;
 }
@@ -488,7 +503,12 @@ void PARSER_output_processed_script_back_as_text(int script_number)
         }
         if (listing) {
             const listing_piece *first = pieces.data() + listing->first_piece;
-            const temp_script_data *jump = line.arguments.size() > listing->words ? &line.arguments[listing->words] : nullptr;
+            temp_script_data jump_argument;
+            const temp_script_data *jump = nullptr;
+            if (line.arguments.size() > listing->words) {
+                jump_argument = line.arguments[listing->words];
+                jump = &jump_argument;
+            }
             p = put_pieces(p, first, listing->word_pieces, line);
             if (jump) {
                 p = put_listing_text(p, *jump, "");

@@ -26,7 +26,8 @@ namespace {
 std::pmr::monotonic_buffer_resource text_arena(64u << 10, LARGE_MEMORY_resource());
 } // namespace
 
-flat_table<script_word> parser_words;
+flat_table<kept_word> parser_words;
+flat_table<int32_t> parser_numbers;
 std::pmr::vector<script_text_line> parser_script(LARGE_MEMORY_resource());
 alias_name_list aliases_from;
 std::vector<std::string> aliases_to;
@@ -102,11 +103,21 @@ inline uint64_t load8(const char *p)
     return value;
 }
 
-// A text's hash, eight bytes at a time.
+// Mixes the bits of a value one to one: different values, different results.
+inline uint64_t mix(uint64_t value)
+{
+    value = (value ^ (value >> 33)) * 0xff51afd7ed558ccdull;
+    value = (value ^ (value >> 33)) * 0xc4ceb9fe1a85ec53ull;
+    return value ^ (value >> 33);
+}
+
+// A text's hash, eight bytes at a time. Texts of at most eight bytes and
+// of one length have equal hashes only when they are equal.
 uint64_t hash_of(std::string_view text)
 {
     const char *p = text.data();
     size_t left = text.size();
+    if (left <= 8) return mix(left == 0 ? 0 : first_bytes(load8(p), left));
     uint64_t hash = left * 0x9e3779b97f4a7c15ull;
     for (; left > 8; p += 8, left -= 8) {
         hash = (hash ^ load8(p)) * 0xbf58476d1ce4e5b9ull;
@@ -126,6 +137,12 @@ inline bool same_text(std::string_view a, std::string_view b)
         if (load8(p) != load8(q)) return false;
     }
     return left == 0 || first_bytes(load8(p) ^ load8(q), left) == 0;
+}
+
+// Whether two texts of equal hashes are equal.
+inline bool same_hashed_text(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && (a.size() <= 8 || same_text(a, b));
 }
 
 // The blanks of a line and the bytes that cannot be part of a number word,
@@ -402,9 +419,15 @@ size_t count_lines(std::string_view text)
 {
     size_t lines = 1, at = 0;
 #if defined(PARSER_SSE2)
-    for (; at + 16 <= text.size(); at += 16) {
-        __m128i x = _mm_loadu_si128((const __m128i *)(text.data() + at));
-        lines += (size_t)std::popcount((unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))));
+    // Counted in bytes (each compare gives 0 or -1), added up every 255 rounds.
+    while (text.size() - at >= 16) {
+        __m128i counts = _mm_setzero_si128();
+        for (int round = 0; round < 255 && text.size() - at >= 16; round++, at += 16) {
+            __m128i x = _mm_loadu_si128((const __m128i *)(text.data() + at));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
+        }
+        __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        lines += (size_t)_mm_cvtsi128_si32(sums) + (size_t)_mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
     }
 #endif
     for (; at < text.size(); at++) lines += text[at] == '\n';
@@ -413,7 +436,7 @@ size_t count_lines(std::string_view text)
 
 int symbol_of(std::string_view text, uint64_t hash)
 {
-    int symbol = symbol_index.find(hash, [&](int known) { return same_text(symbol_texts[(size_t)known], text); });
+    int symbol = symbol_index.find(hash, [&](int known) { return same_hashed_text(symbol_texts[(size_t)known], text); });
     if (symbol >= 0) return symbol;
     symbol = (int)symbol_texts.size();
     symbol_texts.push_back(text);
@@ -560,55 +583,95 @@ void add_text_line(std::string_view line, int line_number, bool directives_on)
     static line_masks masks;
     size_t length = std::min(line.size(), PARSER_MAX_SCRIPT_LINE);
     classify_line((const unsigned char *)line.data(), length, masks);
-    size_t first = parser_words.size();
+    size_t first = parser_words.size(), first_number = parser_numbers.size();
     size_t most = std::min(length / 2 + 1, ids.size());
-    script_word *words = parser_words.extend(most);
+    kept_word *words = parser_words.extend(most);
     uint64_t shape_hash = 0x9e3779b97f4a7c15ull;
     uint8_t line_flags = 0;
     size_t count = 0;
-    for (size_t at = first_clear(masks.blank, 0, length); at < length && count < most;
-         at = first_clear(masks.blank, at, length)) {
-        size_t start = at;
-        at = first_set(masks.blank, start);
-        std::string_view text(line.data() + start, at - start);
-        script_word *word;
+    // A line within one mask word (most are) finds its words from the bits
+    // where words start; a longer one searches for them.
+    bool short_line = length < 64;
+    uint64_t blanks = masks.blank[0];
+    uint64_t starts = short_line ? ~blanks & ((blanks << 1) | 1) : 0;
+    for (size_t next = short_line ? 0 : first_clear(masks.blank, 0, length); count < most;) {
+        size_t start, stop;
+        bool number;
+        if (short_line) {
+            if (!starts) break;
+            start = (size_t)std::countr_zero(starts);
+            starts &= starts - 1;
+            stop = (size_t)std::countr_zero(blanks & (~0ull << start));
+            number = (masks.not_number[0] & (~0ull << start) & ~(~0ull << stop)) == 0;
+        } else {
+            if (next >= length) break;
+            start = next;
+            stop = first_set(masks.blank, start);
+            number = none_set(masks.not_number, start, stop);
+            next = first_clear(masks.blank, stop, length);
+        }
+        // A single character is a number word only when it is a digit.
+        if (stop - start == 1) number = (byte_classes[(unsigned char)line[start]] & BYTE_DIGIT) != 0;
+        std::string_view text(line.data() + start, stop - start);
+        int32_t id;
+        int32_t value = 0;
+        uint8_t flags;
         // A number word is never an alias: no "#DEFINE" name is a number word,
         // holds a "." or starts with "-" or "!".
-        bool number = text.size() == 1 ? (byte_classes[(unsigned char)text[0]] & BYTE_DIGIT) != 0
-                                       : none_set(masks.not_number, start, at);
         if (number) {
-            uint8_t flags = WORD_NUMBER | (text.size() > PARSER_MAX_NAME ? WORD_TOO_LONG : 0);
-            int32_t value;
-            if (!PARSER_number_value(text, value)) flags |= WORD_BAD_NUMBER;
-            word = new (words + count) script_word{text, PARSER_NUMBER_WORD, value, -1, -1, flags};
+            flags = WORD_NUMBER | (text.size() > PARSER_MAX_NAME ? WORD_TOO_LONG : 0);
+            // Plain digits (most numbers) are read here; the rest as number words are.
+            bool plain = text.size() <= 9;
+            for (size_t k = 0; k < text.size() && plain; k++) {
+                unsigned digit = (unsigned)(unsigned char)text[k] - '0';
+                plain = digit < 10;
+                value = value * 10 + (int32_t)digit;
+            }
+            if (!plain && !PARSER_number_value(text, value)) flags |= WORD_BAD_NUMBER;
+            id = PARSER_NUMBER_WORD;
+            *parser_numbers.extend(1) = value;
         } else {
             uint64_t hash = hash_of(text);
-            int id = written_index.find(hash, [&](int known) { return same_text(written_words[(size_t)known].written, text); });
+            id = written_index.find(hash, [&](int known) { return same_hashed_text(written_words[(size_t)known].written, text); });
             if (id < 0) id = add_written_word(text, hash, directives_on);
             const written_word &known = written_words[(size_t)id];
-            word = new (words + count)
-                script_word{known.text, id, known.value, known.first_alias, known.second_alias, known.flags};
+            value = known.value;
+            flags = known.flags;
         }
         // Language definition words have their own limits, checked where they are used.
-        if (directives_on && (word->flags & WORD_TOO_LONG)) {
-            PARSER_report_error("WORD '%s' IS LONGER THAN %zu CHARACTERS%s", std::string(word->text).c_str(),
-                                PARSER_MAX_NAME, PARSER_where(line_number).c_str());
+        if (directives_on && (flags & WORD_TOO_LONG)) {
+            std::string shown(id >= 0 ? written_words[(size_t)id].text : text);
+            PARSER_report_error("WORD '%s' IS LONGER THAN %zu CHARACTERS%s", shown.c_str(), PARSER_MAX_NAME,
+                                PARSER_where(line_number).c_str());
             parser_words.shrink_to(first);
+            parser_numbers.shrink_to(first_number);
             return;
         }
-        ids[count++] = word->id;
-        shape_hash = (shape_hash ^ (uint32_t)word->id) * 0xbf58476d1ce4e5b9ull;
-        line_flags |= word->flags;
+        words[count++] = kept_word{id, value, (uint16_t)start, (uint16_t)(stop - start), flags};
+        ids[count - 1] = id;
+        shape_hash = (shape_hash ^ (uint32_t)id) * 0xbf58476d1ce4e5b9ull;
+        line_flags |= flags;
     }
     parser_words.shrink_to(first + count);
     script_text_line &text_line = parser_script.emplace_back();
     text_line.words.first = (uint32_t)first;
     text_line.words.count = (uint32_t)count;
+    text_line.words.line = line.data();
     text_line.source_line = line_number;
     text_line.flags = line_flags;
+    text_line.first_number = (uint32_t)first_number;
     text_line.shape = shape_of(ids.data(), count, shape_hash ^ (shape_hash >> 29));
 }
 } // namespace
+
+script_word PARSER_word(const kept_word &word, const char *line)
+{
+    if (word.id >= 0 && word.id < (int)written_words.size()) {
+        const written_word &known = written_words[(size_t)word.id];
+        return {known.text, word.id, word.value, known.first_alias, known.second_alias, word.flags};
+    }
+    return {std::string_view(line + word.start, word.length), word.id, word.value, -1, -1, word.flags};
+}
 
 int PARSER_word_symbol(const script_word &word)
 {
@@ -634,6 +697,7 @@ bool PARSER_read_script_text(const std::string &text, bool directives_on, bool p
 {
     parser_script.clear();
     parser_words.clear();
+    parser_numbers.clear();
     store.reset(text.size());
     written_words.clear();
     written_index.clear();
