@@ -1,6 +1,7 @@
 #pragma once
 // The compiler's own tables, shared by parser.cpp (language definition and
-// directives), parser_lines.cpp (reading, aliases, matching, blocks),
+// directives), parser_reading.cpp (reading text, aliases, words and shapes),
+// parser_lines.cpp (archetypes, matching, encoding, blocks),
 // parser_output.cpp (compiled program, listings, files) and
 // parser_datatables.cpp. Other modules use compiler/parser.h only.
 #include <algorithm>

@@ -372,9 +372,8 @@ void report_not_whole(std::string_view word, int line_number)
                         PARSER_where(line_number).c_str());
 }
 
-void encode_word(const script_word &word, int symbol, int list, int alternate, int line_number, temp_script_data &data)
+void encode_word(const script_word &word, int symbol, int list, int line_number, temp_script_data &data)
 {
-    (void)alternate;
     data.list = list;
     data.first_alias = (int16_t)word.first_alias;
     data.second_alias = (int16_t)word.second_alias;
@@ -801,7 +800,7 @@ void PARSER_process_script()
         for (size_t k = 0; k < count; k++) {
             const syntax_alternate &alternate = form.arguments[k].alternates[(size_t)chosen_alternates[k]];
             temp_script_data &argument = line.arguments.written(k);
-            encode_word(text.words[k], line_symbols[k], alternate.list, chosen_alternates[k], line.source_line, argument);
+            encode_word(text.words[k], line_symbols[k], alternate.list, line.source_line, argument);
             argument.text_word = (int16_t)k;
         }
         errors = PARSER_error_count();

@@ -111,13 +111,11 @@ inline uint64_t mix(uint64_t value)
     return value ^ (value >> 33);
 }
 
-// A text's hash, eight bytes at a time. Texts of at most eight bytes and
-// of one length have equal hashes only when they are equal.
-uint64_t hash_of(std::string_view text)
+// The hash of a text of more than eight bytes, eight at a time.
+uint64_t long_hash_of(std::string_view text)
 {
     const char *p = text.data();
     size_t left = text.size();
-    if (left <= 8) return mix(left == 0 ? 0 : first_bytes(load8(p), left));
     uint64_t hash = left * 0x9e3779b97f4a7c15ull;
     for (; left > 8; p += 8, left -= 8) {
         hash = (hash ^ load8(p)) * 0xbf58476d1ce4e5b9ull;
@@ -125,6 +123,14 @@ uint64_t hash_of(std::string_view text)
     }
     if (left > 0) hash = (hash ^ first_bytes(load8(p), left)) * 0xbf58476d1ce4e5b9ull;
     return hash ^ (hash >> 31);
+}
+
+// A text's hash. Texts of at most eight bytes and of one length have equal
+// hashes only when they are equal (their bytes are mixed one to one).
+inline uint64_t hash_of(std::string_view text)
+{
+    if (text.size() > 8) return long_hash_of(text);
+    return mix(text.empty() ? 0 : first_bytes(load8(text.data()), text.size()));
 }
 
 // Whether two texts are equal, eight bytes at a time.
