@@ -76,12 +76,13 @@ void report(bool error, const std::string &text)
 
 // ---------------------------------------------------------------- directives
 
-const std::string &word_at(int line, size_t k)
+std::string_view word_view(int line, size_t k)
 {
-    static const std::string none;
     const auto &words = parser_script[(size_t)line].words;
-    return k < words.size() ? words[k].text : none;
+    return k < words.size() ? words[k].text : std::string_view();
 }
+
+std::string word_at(int line, size_t k) { return std::string(word_view(line, k)); }
 
 size_t word_count(int line) { return parser_script[(size_t)line].words.size(); }
 
@@ -175,7 +176,7 @@ enum class inline_kind { autonumber, numbered, boolean };
 int inline_list(int line, inline_kind kind)
 {
     int end = line + 1;
-    while (end < (int)parser_script.size() && word_at(end, 0) != "#END") end++;
+    while (end < (int)parser_script.size() && word_view(end, 0) != "#END") end++;
     if (end >= (int)parser_script.size()) {
         PARSER_report_error("'%s %s' HAS NO #END LINE%s", word_at(line, 0).c_str(), word_at(line, 1).c_str(),
                             PARSER_where(source_line_of(line)).c_str());
@@ -541,11 +542,12 @@ bool scan_directives()
     int line = 0;
     int count = (int)parser_script.size();
     while (line < count) {
-        const std::string &name = word_at(line, 0);
-        if (name.empty() || name[0] != '#') {
+        std::string_view first = word_view(line, 0);
+        if (first.empty() || first[0] != '#') {
             line++;
             continue;
         }
+        const std::string name(first);
         if (name == "#INTERPRET_DIR") return true;
         if (name == "#AUTONUMBER") line = inline_list(line, inline_kind::autonumber);
         else if (name == "#NUMBERED") line = inline_list(line, inline_kind::numbered);
@@ -906,11 +908,11 @@ bool PARSER_load_language_definition(const char *language_file)
 bool PARSER_parse(const char *language_file)
 {
     PARSER_reset_everything();
-    PARSER_delete_listing();
     bool compiled = false;
-    if (load_language(language_file)) {
-        compile_scripts();
-        PARSER_flush_listing();
+    bool loaded = load_language(language_file);
+    if (loaded) compile_scripts();
+    PARSER_finish_listing();
+    if (loaded) {
         if (error_count == 0) {
             compiled = PARSER_save_full_script() && PARSER_commit_script_state_map() &&
                        commit_global_parameter_list() && PARSER_save_datatables();

@@ -105,7 +105,7 @@ int32_t PARSER_evaluate_data_argument(const std::string &line_text, const std::s
 
 void PARSER_parse_datatables(int line)
 {
-    const std::string &list_name = parser_script[(size_t)line].words[1].text;
+    std::string list_name(parser_script[(size_t)line].words[1].text);
     std::string where = PARSER_where(parser_script[(size_t)line].source_line);
     int list = PARSER_find_word_list_name(list_name.c_str());
     if (list < 0 || !PARSER_list(list)->has_extension) {

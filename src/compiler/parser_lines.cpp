@@ -1,43 +1,21 @@
-// Reading script text (comments, labels, "#DEFINE" aliases), the command
-// archetypes of the language definition, matching lines against them,
-// encoding words as arguments, and turning block marks into depths and jumps.
+// The command archetypes of the language definition, matching lines
+// against them, encoding words as arguments, and turning block marks into
+// depths and jumps.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "compiler/parser.h"
 #include "compiler/parser_internal.h"
-#include "storage/file_stuff.h"
-#include "storage/project_files.h"
-
-namespace {
-// Made before (so destroyed after) the tables whose lines they hold. They
-// start small (most scripts are) and take their large blocks from the
-// large-page memory when a script is long.
-std::pmr::monotonic_buffer_resource text_arena(64u << 10, LARGE_MEMORY_resource());
-std::pmr::monotonic_buffer_resource line_arena(64u << 10, LARGE_MEMORY_resource());
-} // namespace
 
 std::vector<command_syntax_archetype> command_syntax_archetype_list;
 std::vector<syntax_parameter> syntax_parameter_list;
-std::pmr::vector<script_text_line> parser_script(LARGE_MEMORY_resource());
-alias_name_list aliases_from;
-std::vector<std::string> aliases_to;
+flat_table<temp_script_data> temp_arguments;
+flat_table<temp_script_data> temp_shape_arguments;
 std::pmr::vector<temp_tokenised_line> temp_tokenised_script(LARGE_MEMORY_resource());
 
-std::pmr::memory_resource *PARSER_text_arena() { return &text_arena; }
-std::pmr::memory_resource *PARSER_line_arena() { return &line_arena; }
-
 namespace {
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Bytes that no word may hold: control characters other than the blanks.
-bool is_control_byte(char c)
-{
-    unsigned char u = (unsigned char)c;
-    return (u < 32 && c != '\t' && c != '\r' && c != '\n') || u == 127;
-}
-
 // Position of c in a short word, or npos (a plain loop: the words are short).
 size_t find_char(std::string_view word, char c)
 {
@@ -49,178 +27,20 @@ size_t find_char(std::string_view word, char c)
 
 bool holds(std::string_view word, char c) { return find_char(word, c) != std::string_view::npos; }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
-
-std::string trimmed(const std::string &text)
-{
-    size_t first = 0, last = text.size();
-    while (first < last && is_blank(text[first])) first++;
-    while (last > first && is_blank(text[last - 1])) last--;
-    return text.substr(first, last - first);
-}
-
-std::vector<std::string> split_words(const std::string &line)
-{
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : line) {
-        if (is_blank(c)) {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty()) words.push_back(word);
-    return words;
-}
-
-// ----------------------------------------------------------------- aliases
-
-// One part of a word (before or after its "."): a leading "-" (with more
-// after it) or "!" stays, the rest is replaced by its latest definition.
-void append_alias_part(std::string_view part, int &alias, std::string &out)
-{
-    alias = -1;
-    std::string_view rest = part;
-    if ((part.size() > 1 && part[0] == '-') || (!part.empty() && part[0] == '!')) rest.remove_prefix(1);
-    alias = aliases_from.find_latest(rest);
-    if (alias < 0) {
-        out.append(part);
-        return;
-    }
-    out.append(part.substr(0, part.size() - rest.size()));
-    out.append(aliases_to[(size_t)alias]);
-}
-
-void find_alias(std::string_view word, script_word &result)
-{
-    result.text.clear();
-    result.first_alias = result.second_alias = -1;
-    if (aliases_from.empty()) {
-        result.text.assign(word);
-        return;
-    }
-    size_t dot = find_char(word, '.');
-    if (dot == std::string_view::npos) {
-        append_alias_part(word, result.first_alias, result.text);
-    } else {
-        append_alias_part(word.substr(0, dot), result.first_alias, result.text);
-        result.text += '.';
-        append_alias_part(word.substr(dot + 1), result.second_alias, result.text);
-    }
-}
-
-void compiler_directive(const std::vector<std::string> &words, const std::string &line, int line_number)
-{
-    std::string where = PARSER_where(line_number);
-    if (words[0] != "#DEFINE") {
-        PARSER_report_warning("'%s' IS NOT A DIRECTIVE SCRIPTS KNOW (ONLY #DEFINE); THE LINE IS IGNORED%s",
-                              words[0].c_str(), where.c_str());
-        return;
-    }
-    if (words.size() < 2) {
-        PARSER_report_error("#DEFINE MISSING 2 ARGUMENTS IN SCRIPT '%s' AT LINE %d", error_current_script.c_str(),
-                            line_number);
-        return;
-    }
-    if (words.size() < 3) {
-        PARSER_report_error("#DEFINE MISSING 1 ARGUMENT AFTER '%s' IN SCRIPT '%s' AT LINE %d", line.c_str(),
-                            error_current_script.c_str(), line_number);
-        return;
-    }
-    if (words.size() > 3) {
-        PARSER_report_warning("#DEFINE TAKES TWO WORDS; '%s' AND WHAT FOLLOWS ARE IGNORED%s", words[3].c_str(),
-                              where.c_str());
-    }
-    const std::string &from = words[1];
-    const std::string &to = words[2];
-    if (from.size() > PARSER_MAX_NAME || to.size() > PARSER_MAX_NAME) {
-        PARSER_report_error("#DEFINE WORDS HOLD AT MOST %zu CHARACTERS%s", PARSER_MAX_NAME, where.c_str());
-        return;
-    }
-    if (from.find_first_of(".") != std::string::npos || from[0] == '-' || from[0] == '!' ||
-        PARSER_is_number_word(from)) {
-        PARSER_report_error("'%s' CANNOT BE DEFINED: A #DEFINE NAME HOLDS NO '.', DOES NOT START WITH '-' OR '!' "
-                            "AND IS NO NUMBER%s",
-                            from.c_str(), where.c_str());
-        return;
-    }
-    if ((int)aliases_from.size() >= PARSER_MAX_ALIASES) {
-        PARSER_report_error("MORE THAN %d #DEFINE LINES IN ONE SCRIPT%s", PARSER_MAX_ALIASES, where.c_str());
-        return;
-    }
-    aliases_from.push_back(from);
-    aliases_to.push_back(to);
-}
-
-void add_label(const std::string &line, int line_number)
-{
-    std::string where = PARSER_where(line_number);
-    std::string name = trimmed(line.substr(1));
-    if (label_list_index < 0) {
-        PARSER_report_error("LABEL '%s' CANNOT BE KEPT: THE LANGUAGE DEFINITION HAS NO LABEL LIST%s", name.c_str(),
-                            where.c_str());
-        return;
-    }
-    if (name.empty() || name.find_first_of(" \t.-!") != std::string::npos || PARSER_is_number_word(name)) {
-        PARSER_report_error("'%s' IS NO LABEL NAME: A LABEL IS ONE WORD WITHOUT '.', '-' OR '!' AND IS NO NUMBER%s",
-                            line.c_str(), where.c_str());
-        return;
-    }
-    if (name.size() > PARSER_MAX_NAME) {
-        PARSER_report_error("LABEL '%s' IS LONGER THAN %zu CHARACTERS%s", name.c_str(), PARSER_MAX_NAME,
-                            where.c_str());
-        return;
-    }
-    if (PARSER_find_word(label_list_index, name) >= 0) {
-        PARSER_report_error("LABEL '%s' IS DEFINED TWICE%s", name.c_str(), where.c_str());
-        return;
-    }
-    // A label stands for the line after which execution resumes.
-    int value = parser_script.empty() ? 0 : (int)parser_script.size() - 1;
-    if (parser_script.empty()) {
-        PARSER_report_warning("LABEL '%s' COMES BEFORE THE FIRST LINE: JUMPS TO IT RESUME AFTER THE FIRST LINE%s",
-                              name.c_str(), where.c_str());
-    }
-    PARSER_add_to_word_list(label_list_index, name.c_str(), value);
-}
-
-void add_text_line(std::string_view line, int line_number, bool directives_on)
-{
-    // The words first, so that the line's table is made at its size.
-    static std::vector<std::string_view> found;
-    found.clear();
-    size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && is_blank(line[at])) at++;
-        size_t end = at;
-        while (end < line.size() && !is_blank(line[end])) end++;
-        if (end == at) break;
-        found.push_back(line.substr(at, end - at));
-        at = end;
-    }
-    script_text_line &text_line = parser_script.emplace_back();
-    text_line.source_line = line_number;
-    text_line.words.reserve(found.size());
-    for (std::string_view word : found) {
-        script_word &result = text_line.words.emplace_back();
-        if (directives_on) find_alias(word, result);
-        else result.text.assign(word);
-        // Language definition words have their own limits, checked where they are used.
-        if (directives_on && result.text.size() > PARSER_MAX_NAME) {
-            PARSER_report_error("WORD '%s' IS LONGER THAN %zu CHARACTERS%s", result.text.c_str(), PARSER_MAX_NAME,
-                                PARSER_where(line_number).c_str());
-            parser_script.pop_back();
-            return;
-        }
-    }
-}
-
 // ---------------------------------------------------------------- archetypes
+
+// The alternates of every argument text read while the archetypes are made,
+// for the next argument of that text (the lists and the syntax parameters do
+// not change meanwhile). Only texts that read without error are kept.
+std::unordered_map<std::string, std::vector<syntax_alternate>> parsed_alternates;
 
 bool parse_alternates(const std::string &base, std::vector<syntax_alternate> &alternates, const std::string &where)
 {
+    auto known = parsed_alternates.find(base);
+    if (known != parsed_alternates.end()) {
+        alternates = known->second;
+        return true;
+    }
     std::string text = base;
     for (const syntax_parameter &parameter : syntax_parameter_list) {
         if (parameter.name == base) {
@@ -254,6 +74,7 @@ bool parse_alternates(const std::string &base, std::vector<syntax_alternate> &al
         }
         alternates.push_back(alternate);
     }
+    parsed_alternates.emplace(base, alternates);
     return true;
 }
 
@@ -275,7 +96,7 @@ bool parse_archetype(const script_text_line &line, command_syntax_archetype &arc
     archetype.source_line = line.source_line;
     size_t first = 0;
     if (line.words[0].text[0] == '(') {
-        const std::string &prefix = line.words[0].text;
+        std::string prefix(line.words[0].text);
         std::string marks = prefix.substr(1, prefix.find(')') == std::string::npos ? std::string::npos : prefix.find(')') - 1);
         for (size_t i = 0; i < marks.size(); i++) {
             char c = marks[i];
@@ -300,7 +121,7 @@ bool parse_archetype(const script_text_line &line, command_syntax_archetype &arc
         return false;
     }
     for (size_t k = first; k < line.words.size(); k++) {
-        const std::string &word = line.words[k].text;
+        std::string word(line.words[k].text);
         syntax_argument argument;
         size_t bracket = word.find_first_of("[]");
         std::string before = word.substr(0, bracket);
@@ -388,141 +209,51 @@ bool test_word(std::string_view word, int list, word_test &test)
 // The words archetypes are found by (their command words), numbered.
 PARSER_word_positions key_words;
 
-// Texts to numbers by open addressing, for the look-ups made for every word
-// of every line: one probe into a flat table and one compare, where a
-// node-based map would chase pointers and divide. The texts are copied into
-// the table's own pool.
-class text_table {
-    struct slot {
-        uint64_t hash;
-        uint32_t offset, length;
-        int value; // -1: empty
-    };
-    std::vector<slot> slots;
-    std::string pool;
-    size_t used = 0;
-
-    void grow()
-    {
-        std::vector<slot> old = std::move(slots);
-        slots.assign(old.empty() ? 256 : old.size() * 2, slot{0, 0, 0, -1});
-        size_t mask = slots.size() - 1;
-        for (const slot &entry : old) {
-            if (entry.value < 0) continue;
-            size_t i = (size_t)entry.hash & mask;
-            while (slots[i].value >= 0) i = (i + 1) & mask;
-            slots[i] = entry;
-        }
-    }
-
-  public:
-    static uint64_t hash_of(std::string_view text) { return PARSER_text_hash()(text); }
-    // A line's shape (four bytes a word), eight bytes at a time, mixed by multiplying.
-    static uint64_t hash_of_shape(std::string_view shape)
-    {
-        constexpr uint64_t MIX = 0xbf58476d1ce4e5b9ull;
-        uint64_t hash = shape.size() * 0x9e3779b97f4a7c15ull;
-        const char *p = shape.data();
-        size_t left = shape.size();
-        for (; left >= 8; p += 8, left -= 8) {
-            uint64_t word;
-            memcpy(&word, p, 8);
-            hash = (hash ^ word) * MIX;
-        }
-        if (left >= 4) {
-            uint32_t word;
-            memcpy(&word, p, 4);
-            hash = (hash ^ word) * MIX;
-        }
-        return hash ^ (hash >> 31);
-    }
-    void clear()
-    {
-        // A table grown by a long script is dropped rather than cleared slot by slot for every short one.
-        if (slots.size() > 4096) slots = {};
-        else std::fill(slots.begin(), slots.end(), slot{0, 0, 0, -1});
-        pool.clear();
-        used = 0;
-    }
-    int find(std::string_view text, uint64_t hash) const
-    {
-        if (slots.empty()) return -1;
-        size_t mask = slots.size() - 1;
-        for (size_t i = (size_t)hash & mask;; i = (i + 1) & mask) {
-            const slot &entry = slots[i];
-            if (entry.value < 0) return -1;
-            if (entry.hash == hash && entry.length == text.size() &&
-                memcmp(pool.data() + entry.offset, text.data(), text.size()) == 0) {
-                return entry.value;
-            }
-        }
-    }
-    // Adds a text that find() did not find.
-    void insert(std::string_view text, uint64_t hash, int value)
-    {
-        if ((used + 1) * 2 > slots.size()) grow();
-        size_t mask = slots.size() - 1;
-        size_t i = (size_t)hash & mask;
-        while (slots[i].value >= 0) i = (i + 1) & mask;
-        slots[i] = {hash, (uint32_t)pool.size(), (uint32_t)text.size(), value};
-        pool.append(text);
-        used++;
-    }
-};
-
 // What each distinct word of the script being processed was found to be, so
 // that a word is looked up in a list once per script however many lines and
-// archetypes try it. The lists do not change while a script is processed.
+// archetypes try it; and what each shape of its lines matched and how its
+// first line was encoded, so that a later line of the shape is matched and
+// encoded by copying. The lists do not change while a script is processed.
 struct word_memo {
     static constexpr int UNKNOWN = -2;
-    text_table symbols;               // word text -> symbol number
-    size_t lists = 0;
-    std::vector<int> found;           // per symbol and list: the word's index, -1 when not in the list
-    std::vector<signed char> numbers; // per symbol: 1 when a number word, 0 when not
-    bool held = false;                // kept over the lines of one script
-    // What lines of one shape matched: a line's shape is its symbols, with
-    // every number as one symbol (a number matches by being one), so lines of
-    // a shape match the same archetype with the same alternates.
-    text_table shapes; // shape -> position in shape_results
+    uint32_t generation = 0; // of the text it is for
+    size_t lists = 0, symbols = 0;
+    std::vector<int> found; // per symbol and list: the word's index, -1 when not in the list
+    std::vector<int> keys;  // per symbol and "-"/"!" rule: the key word it is, -1 none
     struct shape_result {
-        int archetype;
-        size_t first_alternate; // in shape_alternates
+        int archetype = UNKNOWN;
+        uint32_t first_alternate = 0; // in alternates
+        uint32_t first_template = 0;  // in temp_shape_arguments: the arguments of its first line
+        uint32_t first_number = 0;    // in numbers: the positions of its number words
+        uint32_t number_count = 0;
+        int block_flags = 0, block_character = 0;
+        bool encoded = false;
+        // Encoding its first line reported something: every line of it is encoded word by word.
+        bool repeat = false;
     };
-    std::vector<shape_result> shape_results;
-    std::vector<int> shape_alternates;
-    void reset()
+    std::vector<shape_result> shapes;
+    std::vector<int> alternates; // the shape arguments are in temp_shape_arguments
+    std::vector<uint16_t> numbers;
+
+    // Ready for the text read last and the lists as they are.
+    void prepare()
     {
-        symbols.clear();
+        if (generation == PARSER_text_generation() && lists == compiler_word_lists.size() &&
+            symbols == PARSER_symbol_count() && shapes.size() == PARSER_shape_count()) {
+            return;
+        }
+        generation = PARSER_text_generation();
         lists = compiler_word_lists.size();
-        found.clear();
+        symbols = PARSER_symbol_count();
+        found.assign(symbols * lists, UNKNOWN);
+        keys.assign(symbols * 3, UNKNOWN);
+        shapes.assign(PARSER_shape_count(), shape_result());
+        alternates.clear();
+        temp_shape_arguments.clear();
         numbers.clear();
-        keys.clear();
-        shapes.clear();
-        shape_results.clear();
-        shape_alternates.clear();
-        // Every number word is one symbol: a number matches by being one, and
-        // a script may hold thousands of different numbers.
-        found.resize(lists, -1);
-        keys.resize(3, -1);
-        numbers.push_back(1);
     }
-    static constexpr int NUMBER_SYMBOL = 0;
-    int symbol(const std::string &text)
-    {
-        if (PARSER_is_number_word(text)) return NUMBER_SYMBOL;
-        uint64_t hash = text_table::hash_of(text);
-        int known = symbols.find(text, hash);
-        if (known >= 0) return known;
-        int symbol = (int)numbers.size();
-        symbols.insert(text, hash, symbol);
-        found.resize(found.size() + lists, UNKNOWN);
-        keys.resize(keys.size() + 3, UNKNOWN);
-        numbers.push_back(0);
-        return symbol;
-    }
-    std::vector<int> keys; // per symbol and "-"/"!" rule: the key word it is, -1 none
     // The key word (of the archetype index) that the word is under a rule, or -1.
-    int key_of(int symbol, const std::string &text, int strip)
+    int key_of(int symbol, std::string_view text, int strip)
     {
         int &key = keys[(size_t)symbol * 3 + (size_t)strip];
         if (key == UNKNOWN) {
@@ -534,7 +265,7 @@ struct word_memo {
         return key;
     }
     // The word's index in the list (after its "-" and "!"), or -1.
-    int index_in(int symbol, const std::string &text, int list)
+    int index_in(int symbol, std::string_view text, int list)
     {
         int &index = found[(size_t)symbol * lists + (size_t)list];
         if (index == UNKNOWN) {
@@ -547,11 +278,12 @@ struct word_memo {
 word_memo memo;
 std::vector<int> line_symbols;
 
-bool alternate_matches(const std::string &word, int symbol, const syntax_alternate &alternate)
+// Symbol 0 stands for every number: a number matches by being one.
+bool alternate_matches(std::string_view word, int symbol, const syntax_alternate &alternate)
 {
-    bool number = memo.numbers[(size_t)symbol] != 0;
+    bool number = symbol == 0;
     if (alternate.list == number_list_index || alternate.list == offset_list_index) return number;
-    if (number || (size_t)alternate.list >= memo.lists) return false;
+    if (number || (size_t)alternate.list >= memo.lists || (size_t)symbol >= memo.symbols) return false;
     int index = memo.index_in(symbol, word, alternate.list);
     if (index < 0) return false;
     if (alternate.word < 0) return true;
@@ -634,32 +366,32 @@ std::string forms_hint(const script_text_line &line)
     return hint.empty() ? hint : "\nTHE FORMS OF THAT COMMAND ARE:" + hint;
 }
 
-void encode_word(const script_word &word, int symbol, int list, int alternate, int line_number, temp_script_data &data)
+void report_not_whole(std::string_view word, int line_number)
 {
-    data.alternate = (int16_t)alternate;
+    PARSER_report_error("'%s' IS NOT A WHOLE NUMBER BETWEEN -2147483648 AND 2147483647%s", std::string(word).c_str(),
+                        PARSER_where(line_number).c_str());
+}
+
+void encode_word(const script_word &word, int symbol, int list, int line_number, temp_script_data &data)
+{
     data.list = list;
     data.first_alias = (int16_t)word.first_alias;
     data.second_alias = (int16_t)word.second_alias;
     const compiler_word_list *target = PARSER_list(list);
     if (list == number_list_index || list == offset_list_index) {
         int32_t value = 0;
-        if (!PARSER_number_value(word.text, value)) {
-            PARSER_report_error("'%s' IS NOT A WHOLE NUMBER BETWEEN -2147483648 AND 2147483647%s", word.text.c_str(),
-                                PARSER_where(line_number).c_str());
-        }
+        bool whole = PARSER_number_value(word.text, value);
+        if (!whole) report_not_whole(word.text, line_number);
         data.type = target->list_value;
         data.value = value;
         data.word_index = value;
+        data.number_word = word.id == PARSER_NUMBER_WORD;
         return;
     }
     word_test test;
-    // One pass over the word for the characters that change how it is read.
-    bool dot = false, sign = false;
-    for (char c : word.text) {
-        dot |= c == '.';
-        sign |= c == '-' || c == '!';
-    }
-    if (!dot && symbol >= 0) {
+    // Reading found the characters that change how the word is read.
+    bool dot = (word.flags & WORD_DOT) != 0, sign = (word.flags & WORD_SIGN) != 0;
+    if (!dot && symbol > 0 && (size_t)symbol < memo.symbols) {
         // The match looked the word up already.
         if (sign) stripped_word(word.text, list, test.negated, test.inverted);
         test.index = memo.index_in(symbol, word.text, list);
@@ -672,18 +404,17 @@ void encode_word(const script_word &word, int symbol, int list, int alternate, i
         data.flags |= ARG_FLAG_IDENTITY;
         data.type = target->values[(size_t)test.index];
         data.value = target->values[(size_t)test.second_index];
-        data.second_word_index = test.second_index;
     } else {
         data.type = target->list_value;
         data.value = target->values[(size_t)test.index];
     }
     if (list != variable_list_index && list != constant_list_index) {
         if (test.negated) {
-            PARSER_report_warning("ILLEGAL NEGATION OF WORD '%s' OF FROM WORD LIST '%s'%s", word.text.c_str(),
+            PARSER_report_warning("ILLEGAL NEGATION OF WORD '%s' OF FROM WORD LIST '%s'%s", std::string(word.text).c_str(),
                                   target->name.c_str(), PARSER_where(line_number).c_str());
         }
         if (test.inverted) {
-            PARSER_report_warning("ILLEGAL INVERSION OF WORD '%s' OF FROM WORD LIST '%s'%s", word.text.c_str(),
+            PARSER_report_warning("ILLEGAL INVERSION OF WORD '%s' OF FROM WORD LIST '%s'%s", std::string(word.text).c_str(),
                                   target->name.c_str(), PARSER_where(line_number).c_str());
         }
     }
@@ -820,172 +551,19 @@ void jump_pass(bool report)
             missing_offset_reported = true;
             continue;
         }
-        temp_script_data jump;
-        jump.list = offset_list_index;
-        jump.type = PARSER_list(offset_list_index)->list_value;
-        jump.value = target;
-        jump.word_index = target;
-        line.arguments.push_back(jump);
+        if (line.arguments.shaped) {
+            line.arguments.jump = target;
+            line.arguments.count = line.arguments.word_count + 1;
+            continue;
+        }
+        // The line was given room for it after its arguments.
+        size_t slot = (size_t)line.arguments.first + line.arguments.count;
+        if (slot >= temp_arguments.size()) continue;
+        temp_arguments[slot] = PARSER_jump_argument(target);
+        line.arguments.count++;
     }
 }
 } // namespace
-
-
-// ------------------------------------------------------------------ reading
-
-bool PARSER_read_script_text(const std::string &text, bool directives_on, bool punctuation_on)
-{
-    parser_script.clear();
-    text_arena.release();
-    parser_script.reserve((size_t)std::count(text.begin(), text.end(), '\n') + 1);
-    // What each byte becomes in a line: upper case, punctuation as a space.
-    static char mapped[256];
-    for (int b = 0; b < 256; b++) {
-        char c = upper((char)b);
-        if (punctuation_on && (c == ',' || c == '(' || c == ')')) c = ' ';
-        mapped[b] = c;
-    }
-    // Bytes the copying loop hands to the careful one: comment starts and control bytes.
-    static bool careful[256];
-    for (int b = 0; b < 256; b++) careful[b] = b == '/' || is_control_byte(mapped[b]);
-    bool in_comment = false;
-    int comment_opened = 0;
-    int line_number = 0;
-    size_t start = 0;
-    std::string line;
-    const char *data = text.data();
-    while (start < text.size()) {
-        const void *newline = memchr(data + start, '\n', text.size() - start);
-        size_t end = newline ? (size_t)((const char *)newline - data) : text.size();
-        line_number++;
-        // Every byte gives at most four (a control byte is shown as "\XNN").
-        size_t room = (end - start) * 4 + 1;
-        if (line.size() < room) line.resize(std::max(room, line.size() * 2));
-        char *out = line.data();
-        // Comments: "//" to the end of the line; "/*" to the next "*/", which may
-        // follow on the same line or on a later one.
-        size_t i = start;
-        while (i < end) {
-            // Most bytes are copied as they map, a byte at a time in a tight loop.
-            if (!in_comment) {
-                while (i < end && !careful[(unsigned char)data[i]]) *out++ = mapped[(unsigned char)data[i++]];
-                if (i == end) break;
-            }
-            if (in_comment) {
-                size_t close = std::string::npos;
-                for (size_t j = i; j + 1 < end; j++) {
-                    if (data[j] == '*' && data[j + 1] == '/') {
-                        close = j;
-                        break;
-                    }
-                }
-                if (close == std::string::npos) {
-                    i = end;
-                    break;
-                }
-                in_comment = false;
-                i = close + 2;
-                *out++ = ' ';
-                continue;
-            }
-            char raw = data[i];
-            if (raw == '/' && i + 1 < end) {
-                if (data[i + 1] == '/') break;
-                if (data[i + 1] == '*') {
-                    in_comment = true;
-                    comment_opened = line_number;
-                    i += 2;
-                    continue;
-                }
-            }
-            i++;
-            char c = mapped[(unsigned char)raw];
-            if (is_control_byte(c)) {
-                // Shown as text so that no message is cut short or looks right when it is not.
-                char shown[8];
-                snprintf(shown, sizeof shown, "\\X%02X", (unsigned char)c);
-                memcpy(out, shown, 4);
-                out += 4;
-                continue;
-            }
-            *out++ = c;
-        }
-        size_t length = (size_t)(out - line.data());
-        start = end + 1;
-        size_t first = 0, last = length;
-        while (first < last && is_blank(line[first])) first++;
-        while (last > first && is_blank(line[last - 1])) last--;
-        if (first == last) continue;
-        std::string_view trimmed_line(line.data() + first, last - first);
-        if (trimmed_line.size() > PARSER_MAX_SCRIPT_LINE) {
-            PARSER_report_error("LINE IS LONGER THAN %zu CHARACTERS%s", PARSER_MAX_SCRIPT_LINE,
-                                PARSER_where(line_number).c_str());
-            continue;
-        }
-        if (directives_on && trimmed_line[0] == '.') {
-            add_label(std::string(trimmed_line), line_number);
-        } else if (directives_on && trimmed_line[0] == '#') {
-            std::string directive(trimmed_line);
-            compiler_directive(split_words(directive), directive, line_number);
-        } else {
-            add_text_line(trimmed_line, line_number, directives_on);
-        }
-    }
-    if (in_comment) {
-        PARSER_report_error("THE COMMENT OPENED BY '/*' IS NEVER CLOSED BY '*/'%s", PARSER_where(comment_opened).c_str());
-        return false;
-    }
-    return true;
-}
-
-bool PARSER_read_script(const char *path, bool directives_on, bool punctuation_on)
-{
-    FILE *file = FILE_open_project_read_case_fallback(path);
-    if (!file) return false;
-    std::string text;
-    bool read = PARSER_read_whole_file(file, path, text);
-    fclose(file);
-    if (!read) return true; // reported; the script stays empty
-    PARSER_read_script_text(text, directives_on, punctuation_on);
-    return true;
-}
-
-bool PARSER_is_number_word(const std::string &word)
-{
-    if (word.size() == 1) return word[0] >= '0' && word[0] <= '9';
-    if (word.empty()) return false;
-    for (char c : word) {
-        if (!((c >= '0' && c <= '9') || c == '!' || c == '-' || c == '.')) return false;
-    }
-    return true;
-}
-
-bool PARSER_number_value(const std::string &word, int32_t &value)
-{
-    value = 0;
-    size_t i = 0;
-    bool complement = false, negative = false;
-    if (i < word.size() && word[i] == '!') {
-        complement = true;
-        i++;
-    }
-    if (i < word.size() && word[i] == '-') {
-        negative = true;
-        i++;
-    }
-    if (i >= word.size()) return false;
-    int64_t magnitude = 0;
-    for (; i < word.size(); i++) {
-        if (word[i] < '0' || word[i] > '9') return false;
-        magnitude = magnitude * 10 + (word[i] - '0');
-        if (magnitude > 2147483648LL) return false;
-    }
-    int64_t signed_value = negative ? -magnitude : magnitude;
-    if (signed_value > 2147483647LL) return false;
-    value = (int32_t)signed_value;
-    if (complement) value = ~value;
-    return true;
-}
 
 // ---------------------------------------------------------------- archetypes
 
@@ -1047,10 +625,11 @@ void PARSER_index_archetypes()
 int PARSER_create_command_syntax_list(int line)
 {
     command_syntax_archetype_list.clear();
+    parsed_alternates.clear();
     int end = line + 1;
     while (end < (int)parser_script.size() && parser_script[(size_t)end].words[0].text != "#END") {
         command_syntax_archetype archetype;
-        if (parse_archetype(parser_script[(size_t)end], archetype)) command_syntax_archetype_list.push_back(archetype);
+        if (parse_archetype(parser_script[(size_t)end], archetype)) command_syntax_archetype_list.push_back(std::move(archetype));
         end++;
     }
     if (end >= (int)parser_script.size()) {
@@ -1069,8 +648,8 @@ void PARSER_add_syntax_parameter_list(int line)
         PARSER_report_error("#COMMAND_SYNTAX_PARAMETER_LIST NEEDS A NAME AND A TEXT%s", where.c_str());
         return;
     }
-    const std::string &name = text.words[1].text;
-    const std::string &alternates = text.words[2].text;
+    std::string name(text.words[1].text);
+    std::string alternates(text.words[2].text);
     if (name.size() > PARSER_MAX_NAME || alternates.size() > PARSER_MAX_PARAMETER_TEXT) {
         PARSER_report_error("SYNTAX PARAMETER '%s': THE NAME HOLDS AT MOST %zu AND THE TEXT AT MOST %zu CHARACTERS%s",
                             name.c_str(), PARSER_MAX_NAME, PARSER_MAX_PARAMETER_TEXT, where.c_str());
@@ -1083,37 +662,31 @@ int PARSER_find_matching_archetype_for_line(int line)
 {
     const script_text_line &text = parser_script[(size_t)line];
     size_t count = text.words.size();
-    for (const script_word &word : text.words) {
-        if (word.text.empty() || word.text.back() != '.') continue;
-        size_t dot = find_char(word.text, '.');
-        if (dot + 1 == word.text.size() && !PARSER_is_number_word(word.text)) {
-            PARSER_report_error("WORD1.WORD2 missing WORD2 '%s' IN SCRIPT '%s' AT LINE %d", word.text.c_str(),
+    if (text.flags & WORD_MISSING_SECOND) {
+        for (const script_word &word : text.words) {
+            if (!(word.flags & WORD_MISSING_SECOND)) continue;
+            PARSER_report_error("WORD1.WORD2 missing WORD2 '%s' IN SCRIPT '%s' AT LINE %d", std::string(word.text).c_str(),
                                 error_current_script.c_str(), text.source_line);
             return -1;
         }
     }
     chosen_alternates.assign(count, -1);
     if (indexed_archetypes != command_syntax_archetype_list.size()) PARSER_index_archetypes();
-    if (!memo.held) memo.reset();
+    memo.prepare();
     line_symbols.resize(count);
-    static std::string shape;
-    shape.resize(count * sizeof(int));
-    for (size_t k = 0; k < count; k++) {
-        int symbol = memo.symbol(text.words[k].text);
-        line_symbols[k] = symbol;
-        memcpy(shape.data() + k * sizeof symbol, &symbol, sizeof symbol);
-    }
-    uint64_t shape_hash = text_table::hash_of_shape(shape);
-    if (int known = memo.shapes.find(shape, shape_hash); known >= 0) {
-        const word_memo::shape_result &result = memo.shape_results[(size_t)known];
-        std::copy_n(memo.shape_alternates.begin() + (std::ptrdiff_t)result.first_alternate, count,
-                    chosen_alternates.begin());
-        return result.archetype;
+    for (size_t k = 0; k < count; k++) line_symbols[k] = PARSER_word_symbol(text.words[k]);
+    word_memo::shape_result *known =
+        text.shape >= 0 && (size_t)text.shape < memo.shapes.size() ? &memo.shapes[(size_t)text.shape] : nullptr;
+    if (known && known->archetype >= 0) {
+        std::copy_n(memo.alternates.begin() + known->first_alternate, count, chosen_alternates.begin());
+        return known->archetype;
     }
     auto remember = [&](int archetype) {
-        memo.shapes.insert(shape, shape_hash, (int)memo.shape_results.size());
-        memo.shape_results.push_back({archetype, memo.shape_alternates.size()});
-        memo.shape_alternates.insert(memo.shape_alternates.end(), chosen_alternates.begin(), chosen_alternates.end());
+        if (known) {
+            known->archetype = archetype;
+            known->first_alternate = (uint32_t)memo.alternates.size();
+            memo.alternates.insert(memo.alternates.end(), chosen_alternates.begin(), chosen_alternates.end());
+        }
         return archetype;
     };
     // The archetypes this line can match, in declaration order.
@@ -1126,7 +699,7 @@ int PARSER_find_matching_archetype_for_line(int line)
         if (!group->generic.empty()) sources.push_back(&group->generic);
         for (const archetype_group::key_slot &slot : group->slots) {
             int symbol = line_symbols[(size_t)slot.position];
-            if (memo.numbers[(size_t)symbol]) continue;
+            if (symbol == 0 || (size_t)symbol >= memo.symbols) continue;
             int key = memo.key_of(symbol, text.words[(size_t)slot.position].text, slot.strip);
             if (key < 0 || key >= (int)slot.by_key.size() || slot.by_key[(size_t)key] < 0) continue;
             sources.push_back(&slot.candidates[(size_t)slot.by_key[(size_t)key]]);
@@ -1159,7 +732,10 @@ int PARSER_find_matching_archetype_for_line(int line)
         if (matched) return remember(a);
     }
     std::string words;
-    for (const script_word &word : text.words) words += word.text + " ";
+    for (const script_word &word : text.words) {
+        words += word.text;
+        words += ' ';
+    }
     PARSER_report_error("ERROR = '%s'\nIN SCRIPT '%s' AT LINE %d%s", words.c_str(), error_current_script.c_str(),
                         text.source_line, forms_hint(text).c_str());
     return -1;
@@ -1168,41 +744,82 @@ int PARSER_find_matching_archetype_for_line(int line)
 void PARSER_process_script()
 {
     temp_tokenised_script.clear();
-    line_arena.release();
+    temp_arguments.clear();
     temp_tokenised_script.reserve(parser_script.size());
-    memo.reset();
-    memo.held = true;
-    int errors_before = PARSER_error_count();
+    memo.prepare();
+    constexpr int jumps = JUMP_TO_NEXT_EQUAL | JUMP_TO_NEXT_LESSER | JUMP_TO_PREVIOUS_EQUAL | JUMP_TO_BEFORE_NEXT_LESSER;
+    int errors_before = PARSER_error_count(), errors = errors_before;
     for (size_t i = 0; i < parser_script.size(); i++) {
-        if (PARSER_error_count() - errors_before >= PARSER_MAX_ERRORS_PER_SCRIPT) {
+        if (errors - errors_before >= PARSER_MAX_ERRORS_PER_SCRIPT) {
             PARSER_report_error("TOO MANY ERRORS IN SCRIPT '%s'; THE REST OF IT FROM LINE %d ON IS NOT CHECKED",
                                 error_current_script.c_str(), parser_script[i].source_line);
             break;
         }
-        temp_tokenised_script.emplace_back();
-        temp_tokenised_line &line = temp_tokenised_script.back();
-        line.source_line = parser_script[i].source_line;
+        const script_text_line &text = parser_script[i];
+        temp_tokenised_line &line = temp_tokenised_script.emplace_back();
+        line.source_line = text.source_line;
         line.text_line = (int)i;
-        int archetype = PARSER_find_matching_archetype_for_line((int)i);
-        if (archetype >= 0) {
-            const command_syntax_archetype &form = command_syntax_archetype_list[(size_t)archetype];
-            line.archetype = archetype;
-            line.block_flags = form.block_flags;
-            line.block_character = form.block_character;
-            // Room for the jump the jump pass adds, so that the line is never moved in the arena.
-            constexpr int jumps = JUMP_TO_NEXT_EQUAL | JUMP_TO_NEXT_LESSER | JUMP_TO_PREVIOUS_EQUAL |
-                                  JUMP_TO_BEFORE_NEXT_LESSER;
-            line.arguments.reserve(parser_script[i].words.size() + ((form.block_flags & jumps) ? 1 : 0));
-            line.arguments.resize(parser_script[i].words.size());
-            for (size_t k = 0; k < parser_script[i].words.size(); k++) {
-                const syntax_alternate &alternate = form.arguments[k].alternates[(size_t)chosen_alternates[k]];
-                encode_word(parser_script[i].words[k], line_symbols[k], alternate.list, chosen_alternates[k],
-                            line.source_line, line.arguments[k]);
-                line.arguments[k].text_word = (int16_t)k;
+        line.shape = text.shape;
+        size_t count = text.words.size();
+        word_memo::shape_result *known =
+            text.shape >= 0 && (size_t)text.shape < memo.shapes.size() ? &memo.shapes[(size_t)text.shape] : nullptr;
+        if (known && known->encoded && !known->repeat) {
+            // A later line of a shape: the first line's arguments, with its own numbers.
+            line.archetype = known->archetype;
+            line.block_flags = known->block_flags;
+            line.block_character = known->block_character;
+            line.arguments.shaped = true;
+            line.arguments.first = known->first_template;
+            line.arguments.count = line.arguments.word_count = (uint32_t)count;
+            line.arguments.numbers = text.first_number;
+            if (!(text.flags & WORD_BAD_NUMBER)) continue;
+            const uint16_t *number = memo.numbers.data() + known->first_number;
+            for (const uint16_t *end = number + known->number_count; number < end; number++) {
+                const script_word &word = text.words[*number];
+                if (word.flags & WORD_BAD_NUMBER) {
+                    report_not_whole(word.text, line.source_line);
+                    errors = PARSER_error_count();
+                }
             }
+            continue;
+        }
+        line.arguments.first = (uint32_t)temp_arguments.size();
+        int archetype = PARSER_find_matching_archetype_for_line((int)i);
+        errors = PARSER_error_count();
+        if (archetype < 0) continue;
+        const command_syntax_archetype &form = command_syntax_archetype_list[(size_t)archetype];
+        line.archetype = archetype;
+        line.block_flags = form.block_flags;
+        line.block_character = form.block_character;
+        // Room for the jump the jump pass adds.
+        bool jump = (form.block_flags & jumps) != 0;
+        temp_script_data *arguments = temp_arguments.extend(count + jump);
+        for (size_t k = 0; k < count + jump; k++) new (arguments + k) temp_script_data();
+        line.arguments.count = (uint32_t)count;
+        size_t messages_before = PARSER_messages().size();
+        for (size_t k = 0; k < count; k++) {
+            const syntax_alternate &alternate = form.arguments[k].alternates[(size_t)chosen_alternates[k]];
+            temp_script_data &argument = line.arguments.written(k);
+            encode_word(text.words[k], line_symbols[k], alternate.list, line.source_line, argument);
+            argument.text_word = (int16_t)k;
+        }
+        errors = PARSER_error_count();
+        if (known && !known->encoded && known->archetype == archetype) {
+            known->encoded = true;
+            known->repeat = PARSER_messages().size() != messages_before;
+            known->first_template = (uint32_t)temp_shape_arguments.size();
+            temp_script_data *kept = temp_shape_arguments.extend(count);
+            memcpy((void *)kept, arguments, count * sizeof *kept);
+            known->block_flags = form.block_flags;
+            known->block_character = form.block_character;
+            // Only number words differ from line to line of a shape.
+            known->first_number = (uint32_t)memo.numbers.size();
+            for (size_t k = 0; k < count; k++) {
+                if (text.words[k].id == PARSER_NUMBER_WORD) memo.numbers.push_back((uint16_t)k);
+            }
+            known->number_count = (uint32_t)(memo.numbers.size() - known->first_number);
         }
     }
-    memo.held = false;
     // A line that matched nothing has lost its block marks; the block errors
     // that would follow from that say nothing new.
     bool report = PARSER_error_count() == errors_before;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "compiler/parser.h"
@@ -57,6 +58,8 @@ constexpr size_t LISTING_FLUSH_SIZE = 1u << 20;
 text_buffer listing_buffer{nullptr, 0, 0, LISTING_FLUSH_SIZE + (64u << 10)};
 std::vector<std::string> listed_scripts; // file names of the scripts in the buffer
 bool listing_failed = false;
+FILE *listing_file = nullptr; // open from the first part written until the listing is complete
+size_t listing_written = 0;
 
 const char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                           "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -178,7 +181,7 @@ std::string enum_text(const std::string &prefix, const std::string &word, bool r
 
 const compiler_word_list *listed_list(int line)
 {
-    const std::string &name = parser_script[(size_t)line].words[1].text;
+    std::string name(parser_script[(size_t)line].words[1].text);
     const compiler_word_list *list = PARSER_list(PARSER_find_word_list_name(name.c_str()));
     if (!list) {
         PARSER_report_warning("NO WORD LIST '%s' TO LIST%s", name.c_str(),
@@ -190,7 +193,7 @@ const compiler_word_list *listed_list(int line)
 std::string option_word(int line, size_t k)
 {
     const auto &words = parser_script[(size_t)line].words;
-    return k < words.size() ? words[k].text : std::string();
+    return k < words.size() ? std::string(words[k].text) : std::string();
 }
 
 FILE *open_working_file(const char *name, const char *mode)
@@ -210,6 +213,9 @@ void PARSER_reset_outputs()
     listing_buffer.release();
     listed_scripts.clear();
     listing_failed = false;
+    if (listing_file) fclose(listing_file);
+    listing_file = nullptr;
+    listing_written = 0;
 }
 
 void PARSER_append_temp_script_to_real_script()
@@ -217,29 +223,219 @@ void PARSER_append_temp_script_to_real_script()
     compiled_program &program = full_tokenised_script;
     int32_t first = (int32_t)program.size();
     script_index_table.push_back(first);
+    size_t lines = temp_tokenised_script.size();
     size_t arguments = 0;
     for (const temp_tokenised_line &line : temp_tokenised_script) arguments += line.arguments.size();
     // Grown by half at least, so that many scripts do not copy the program over and over.
     auto make_room = [](auto &table, size_t more) {
         if (table.size() + more > table.capacity()) table.reserve(std::max(table.size() + more, table.capacity() * 3 / 2));
+        table.resize(table.size() + more);
+        return table.data() + table.size() - more;
     };
-    make_room(program.argument_counts, temp_tokenised_script.size());
-    make_room(program.indentations, temp_tokenised_script.size());
-    make_room(program.first_arguments, temp_tokenised_script.size());
-    make_room(program.arguments, arguments);
+    int32_t *counts = make_room(program.argument_counts, lines);
+    int32_t *indentations = make_room(program.indentations, lines);
+    uint32_t *firsts = make_room(program.first_arguments, lines);
+    uint32_t next = (uint32_t)program.arguments.size();
+    script_argument *stored = make_room(program.arguments, arguments);
+    // Jumps and labels become lines of the whole compiled program.
+    const int offsets = offset_list_index, labels = label_list_index;
+    auto store = [&](const temp_script_data &argument, int32_t value) {
+        bool is_line = argument.list >= 0 && (argument.list == offsets || argument.list == labels);
+        if (is_line) value = (int32_t)((uint32_t)value + (uint32_t)first);
+        *stored++ = script_argument{argument.type, value, argument.flags};
+    };
     for (const temp_tokenised_line &line : temp_tokenised_script) {
-        program.argument_counts.push_back((int32_t)line.arguments.size());
-        program.indentations.push_back(line.depth);
-        program.first_arguments.push_back((uint32_t)program.arguments.size());
-        for (const temp_script_data &argument : line.arguments) {
-            script_argument stored{argument.type, argument.value, argument.flags};
-            // Jumps and labels become lines of the whole compiled program.
-            bool is_line = argument.list >= 0 && (argument.list == offset_list_index || argument.list == label_list_index);
-            if (is_line) stored.value = (int32_t)((uint32_t)stored.value + (uint32_t)first);
-            program.arguments.push_back(stored);
+        const argument_run &run = line.arguments;
+        *counts++ = (int32_t)run.size();
+        *indentations++ = line.depth;
+        *firsts++ = next;
+        next += (uint32_t)run.size();
+        if (!run.shaped) {
+            for (const temp_script_data &argument : run) store(argument, argument.value);
+            continue;
         }
+        // A later line of a shape: the shape's arguments, the line's numbers and its jump.
+        const temp_script_data *shape = temp_shape_arguments.data() + run.first;
+        const int32_t *number = parser_numbers.data() + run.numbers;
+        for (size_t k = 0; k < run.word_count; k++) store(shape[k], shape[k].number_word ? *number++ : shape[k].value);
+        if (run.count > run.word_count) store(PARSER_jump_argument(run.jump), run.jump);
     }
 }
+
+namespace {
+// Writes "(Bflags : Ttype : Vvalue)".
+char *put_values(char *p, const temp_script_data &argument)
+{
+    p = put_text(p, "(B");
+    p = put_int(p, argument.flags);
+    p = put_text(p, " : T");
+    p = put_int(p, argument.type);
+    p = put_text(p, " : V");
+    p = put_int(p, argument.value);
+    *p++ = ')';
+    return p;
+}
+
+// Copies a short run of text that has at least 16 readable bytes after it,
+// to where at least 16 writable bytes follow it, 16 bytes at a time.
+inline char *put_run(char *p, const char *text, size_t length)
+{
+    for (size_t done = 0; done < length; done += 16) memcpy(p + done, text + done, 16);
+    return p + length;
+}
+
+// A number right-aligned in a field ("%5d") that goes up by one from line
+// to line: its text is kept and counted up in place.
+struct line_counter {
+    char field[32];
+    int shown = 0;  // the field's width
+    int digits = 0; // how many of its last characters are digits
+    void start(int32_t value, int width)
+    {
+        memset(field, ' ', sizeof field);
+        char *end = put_int_padded(field, value, width);
+        shown = (int)(end - field);
+        digits = value < 0 ? shown : digit_count((uint32_t)value);
+        if (value < 0) shown = -1; // no counting up from a negative number
+    }
+    bool counts() const { return shown > 0 && shown < 16; }
+    void next()
+    {
+        if (!counts()) return;
+        int k = shown - 1;
+        while (k >= shown - digits && field[k] == '9') field[k--] = '0';
+        if (k >= shown - digits) {
+            field[k]++;
+        } else if (k >= 0) {
+            field[k] = '1'; // into the padding
+            digits++;
+        } else {
+            memmove(field + 1, field, (size_t)shown); // the field grows
+            field[0] = '1';
+            shown++;
+            digits++;
+        }
+    }
+    char *put(char *p) const
+    {
+        memcpy(p, field, 16);
+        return p + shown;
+    }
+};
+
+// How the lines of one shape are listed. Lines of a shape differ only in
+// their numbers, so everything else of a line's listing is made once, as
+// runs of text between the numbers, which every line writes itself.
+struct listing_piece {
+    uint32_t offset, length; // of the run, in shape_texts
+    int32_t hole;            // the argument whose value follows the run, -1 for none
+    int32_t plus;            // added to that value (a line number is shown from 1)
+};
+struct shape_listing {
+    bool made = false;
+    bool usable = true;
+    uint32_t words = 0; // of its lines
+    uint32_t first_piece = 0, word_pieces = 0, value_pieces = 0; // in pieces: the words, then the values
+    size_t bound = 0; // the most the pieces and their values take
+};
+std::vector<shape_listing> shape_listings;
+std::vector<listing_piece> pieces;
+std::string shape_texts;
+
+// What an argument's listing is up to its value, and after it.
+constexpr std::string_view GOTO_TEXT = "(ELSE GOTO LINE ";
+
+void make_shape_listing(shape_listing &listing, const temp_tokenised_line &line, std::span<const int32_t> ids)
+{
+    listing.made = true;
+    listing.first_piece = (uint32_t)pieces.size();
+    size_t count = ids.size();
+    std::string run;
+    static std::vector<char> scratch;
+    auto add_piece = [&](int hole, int plus) {
+        pieces.push_back({(uint32_t)shape_texts.size(), (uint32_t)run.size(), hole, plus});
+        shape_texts += run;
+        listing.bound += run.size() + 16 + (hole < 0 ? 0 : 16);
+        run.clear();
+    };
+    for (size_t k = 0; k < count; k++) {
+        const temp_script_data argument = line.arguments[k];
+        if (ids[k] == PARSER_NUMBER_WORD) {
+            // A number as written: listed as its value, or as the line it names.
+            bool offset = argument.list >= 0 && argument.list == offset_list_index;
+            bool number = argument.list >= 0 && argument.list == number_list_index && argument.first_alias < 0;
+            if (argument.list == label_list_index || (!offset && !number)) listing.usable = false;
+            if (offset) run += GOTO_TEXT;
+            add_piece((int)k, offset ? 1 : 0);
+            run += offset ? ") " : " ";
+            continue;
+        }
+        std::string_view text = PARSER_argument_text(line, argument);
+        scratch.resize(std::max(scratch.size(), listing_text_bound(text) + 64));
+        run.append(scratch.data(), (size_t)(put_listing_text(scratch.data(), argument, text) - scratch.data()));
+        run += ' ';
+    }
+    add_piece(-1, 0);
+    listing.word_pieces = (uint32_t)(pieces.size() - listing.first_piece);
+    scratch.resize(std::max(scratch.size(), (size_t)64));
+    for (size_t k = 0; k < count; k++) {
+        const temp_script_data argument = line.arguments[k];
+        if (ids[k] == PARSER_NUMBER_WORD) {
+            // As put_values() writes it, the value left to the line.
+            char *end = put_text(scratch.data(), "(B");
+            end = put_int(end, argument.flags);
+            end = put_text(end, " : T");
+            end = put_int(end, argument.type);
+            end = put_text(end, " : V");
+            run.append(scratch.data(), (size_t)(end - scratch.data()));
+            add_piece((int)k, 0);
+            run += ')';
+            continue;
+        }
+        run.append(scratch.data(), (size_t)(put_values(scratch.data(), argument) - scratch.data()));
+    }
+    add_piece(-1, 0);
+    listing.value_pieces = (uint32_t)(pieces.size() - listing.first_piece) - listing.word_pieces;
+    // put_run() reads 16 bytes at a time.
+    shape_texts.append(16, '\0');
+}
+
+// The listing of the shape of a line, when the line can be listed by it.
+const shape_listing *listing_for(const temp_tokenised_line &line)
+{
+    if (line.archetype < 0 || line.shape < 0 || (size_t)line.shape >= shape_listings.size()) return nullptr;
+    shape_listing &listing = shape_listings[(size_t)line.shape];
+    if (!listing.made) {
+        std::span<const int32_t> ids = PARSER_shape_ids(line.shape);
+        listing.words = (uint32_t)ids.size();
+        if (line.text_line < 0 || line.text_line >= (int)parser_script.size() ||
+            parser_script[(size_t)line.text_line].words.size() != ids.size() ||
+            (line.arguments.size() != ids.size() && line.arguments.size() != ids.size() + 1)) {
+            listing.made = true;
+            listing.usable = false;
+            return nullptr;
+        }
+        make_shape_listing(listing, line, ids);
+    }
+    bool fits = line.arguments.size() == listing.words || line.arguments.size() == listing.words + 1;
+    return listing.usable && fits ? &listing : nullptr;
+}
+
+// The holes of a shape's pieces are its number words, in order: a later
+// line of the shape has their values one after the other.
+char *put_pieces(char *p, const listing_piece *piece, uint32_t count, const temp_tokenised_line &line)
+{
+    const argument_run &run = line.arguments;
+    const int32_t *number = run.shaped ? parser_numbers.data() + run.numbers : nullptr;
+    for (const listing_piece *end = piece + count; piece < end; piece++) {
+        p = put_run(p, shape_texts.data() + piece->offset, piece->length);
+        if (piece->hole < 0) continue;
+        int32_t value = number ? *number++ : run.value((size_t)piece->hole);
+        p = put_int(p, (int32_t)((uint32_t)value + (uint32_t)piece->plus));
+    }
+    return p;
+}
+} // namespace
 
 void PARSER_output_processed_script_back_as_text(int script_number)
 {
@@ -257,48 +453,84 @@ void PARSER_output_processed_script_back_as_text(int script_number)
     listed_scripts.push_back(error_current_script);
     out.append(name);
     out.append("\n\n");
-    static const std::string tabs((size_t)PARSER_MAX_OPEN_BLOCKS, '\t');
+    shape_listings.assign(PARSER_shape_count(), shape_listing());
+    pieces.clear();
+    shape_texts.clear();
+    static const std::string tabs((size_t)PARSER_MAX_OPEN_BLOCKS + 16, '\t');
+    // The jump the jump pass adds to a line, when it has the usual flags and kind.
+    const compiler_word_list *offsets = PARSER_list(offset_list_index);
+    int32_t jump_type = offsets ? offsets->list_value : 0;
+    char jump_values[48];
+    size_t jump_values_length = (size_t)(put_int(put_text(jump_values, "(B0 : T"), jump_type) - jump_values);
+    jump_values_length = (size_t)(put_text(jump_values + jump_values_length, " : V") - jump_values);
+    line_counter listed, number;
+    listed.start(listing_line_number, 5);
+    number.start(0, 3);
     for (size_t i = 0; i < temp_tokenised_script.size(); i++) {
         const temp_tokenised_line &line = temp_tokenised_script[i];
         // Deeper nesting than a script may have is an error already reported:
         // such a line shows its depth as a number rather than in tabs.
         int depth = std::max(line.depth, 0);
         bool too_deep = depth > PARSER_MAX_OPEN_BLOCKS;
-        size_t bound = 64 + (too_deep ? 0 : (size_t)depth);
-        static std::vector<std::string_view> texts;
-        texts.clear();
-        for (const temp_script_data &argument : line.arguments) {
-            texts.push_back(PARSER_argument_text(line, argument));
-            bound += listing_text_bound(texts.back()) + 48;
+        size_t bound = 64 + 32 + (too_deep ? 0 : (size_t)depth);
+        const shape_listing *listing = listing_for(line);
+        if (listing) {
+            bound += listing->bound + 2 * (64 + 48);
+        } else {
+            for (const temp_script_data &argument : line.arguments) {
+                bound += listing_text_bound(PARSER_argument_text(line, argument)) + 48;
+            }
         }
         char *start = out.reserve(bound), *p = start;
         *p++ = '(';
-        p = put_int_padded(p, listing_line_number++, 5);
+        if (listed.counts()) p = listed.put(p);
+        else p = put_int_padded(p, listing_line_number, 5);
         *p++ = ')';
         *p++ = ' ';
-        p = put_int_padded(p, (int32_t)i, 3);
+        if (number.counts()) p = number.put(p);
+        else p = put_int_padded(p, (int32_t)i, 3);
         *p++ = ':';
         *p++ = '\t';
+        listing_line_number++;
+        listed.next();
+        number.next();
         if (too_deep) {
             p = put_text(p, "(DEPTH ");
             p = put_int(p, depth);
             p = put_text(p, ") ");
         } else {
-            p = put_text(p, std::string_view(tabs.data(), (size_t)depth));
+            p = put_run(p, tabs.data(), (size_t)depth);
         }
-        for (size_t k = 0; k < line.arguments.size(); k++) {
-            p = put_listing_text(p, line.arguments[k], texts[k]);
-            *p++ = ' ';
-        }
-        p = put_text(p, " // ");
-        for (const temp_script_data &argument : line.arguments) {
-            p = put_text(p, "(B");
-            p = put_int(p, argument.flags);
-            p = put_text(p, " : T");
-            p = put_int(p, argument.type);
-            p = put_text(p, " : V");
-            p = put_int(p, argument.value);
-            *p++ = ')';
+        if (listing) {
+            const listing_piece *first = pieces.data() + listing->first_piece;
+            temp_script_data jump_argument;
+            const temp_script_data *jump = nullptr;
+            if (line.arguments.size() > listing->words) {
+                jump_argument = line.arguments[listing->words];
+                jump = &jump_argument;
+            }
+            p = put_pieces(p, first, listing->word_pieces, line);
+            if (jump) {
+                p = put_listing_text(p, *jump, "");
+                *p++ = ' ';
+            }
+            memcpy(p, " // ", 4);
+            p += 4;
+            p = put_pieces(p, first + listing->word_pieces, listing->value_pieces, line);
+            if (jump && jump->flags == 0 && jump->type == jump_type) {
+                p = put_run(p, jump_values, jump_values_length);
+                p = put_int(p, jump->value);
+                *p++ = ')';
+            } else if (jump) {
+                p = put_values(p, *jump);
+            }
+        } else {
+            for (const temp_script_data &argument : line.arguments) {
+                p = put_listing_text(p, argument, PARSER_argument_text(line, argument));
+                *p++ = ' ';
+            }
+            p = put_text(p, " // ");
+            for (const temp_script_data &argument : line.arguments) p = put_values(p, argument);
         }
         *p++ = '\n';
         out.size += (size_t)(p - start);
@@ -318,9 +550,18 @@ void PARSER_output_processed_script_back_as_text(int script_number)
 void PARSER_flush_listing()
 {
     if (listing_buffer.size == 0) return;
-    FILE *file = open_working_file("processed_scripts_test.txt", "ab");
-    bool written = file && fwrite(listing_buffer.data.get(), 1, listing_buffer.size, file) == listing_buffer.size;
-    if (file) fclose(file);
+    if (!listing_file && !listing_failed) {
+        // Written over in place when it is there already: the pages of the
+        // previous listing are reused instead of freed and taken anew. It is
+        // cut to its length when the compile's listing is complete.
+        std::string path = MAIN_get_project_filename("processed_scripts_test.txt", true);
+        if (!path.empty()) listing_file = FILE_open_native(path.c_str(), "r+b");
+        if (!listing_file && !path.empty()) listing_file = FILE_open_native(path.c_str(), "wb");
+        if (listing_file) setvbuf(listing_file, nullptr, _IONBF, 0);
+        listing_written = 0;
+    }
+    bool written = listing_file && fwrite(listing_buffer.data.get(), 1, listing_buffer.size, listing_file) == listing_buffer.size;
+    if (written) listing_written += listing_buffer.size;
     if (!written) {
         for (const std::string &script : listed_scripts) {
             PARSER_report_warning("CANNOT OUTPUT SCRIPT '%s' TO PROCESSED SCRIPT FILE", script.c_str());
@@ -329,6 +570,20 @@ void PARSER_flush_listing()
     }
     listing_buffer.clear();
     listed_scripts.clear();
+}
+
+void PARSER_finish_listing()
+{
+    PARSER_flush_listing();
+    if (listing_file) {
+        FILE_truncate(listing_file, (long)listing_written);
+        fclose(listing_file);
+        listing_file = nullptr;
+        return;
+    }
+    // Nothing was listed: no listing of an earlier compile is left behind.
+    std::string name = MAIN_get_project_filename("processed_scripts_test.txt", false);
+    if (!name.empty() && FILE_exists(name.c_str())) FILE_remove(name.c_str());
 }
 
 void PARSER_record_script_state_labels(const std::string &script_name)
@@ -381,11 +636,6 @@ bool PARSER_save_full_script()
     return true;
 }
 
-void PARSER_delete_listing()
-{
-    std::string name = MAIN_get_project_filename("processed_scripts_test.txt", false);
-    if (!name.empty() && FILE_exists(name.c_str())) FILE_remove(name.c_str());
-}
 
 void PARSER_output_enums(int line, int group_size)
 {

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "storage/message_sink.h"
@@ -165,6 +166,12 @@ FILE *FILE_open_for_replace(const char *name, const char *mode)
     FILE_create_folders_for(name);
     std::string temporary = FILE_native_path(name) + ".tmp";
     return fopen(temporary.c_str(), mode);
+}
+
+bool FILE_truncate(FILE *file, long size)
+{
+    if (!file || size < 0 || fflush(file) != 0) return false;
+    return ftruncate(fileno(file), (off_t)size) == 0;
 }
 
 bool FILE_commit_replace(FILE *file, const char *name, bool ok)

@@ -35,6 +35,8 @@ constexpr uint32_t FILE_swap_bytes(uint32_t word)
 // FILE_commit_replace renames it into place (or removes it when ok is false).
 FILE *FILE_open_for_replace(const char *name, const char *mode = "wb");
 bool FILE_commit_replace(FILE *file, const char *name, bool ok = true);
+// Cuts an open file to size bytes (after writing what the stream holds).
+bool FILE_truncate(FILE *file, long size);
 
 
 // Names. All cut to size - 1 characters and always terminated.

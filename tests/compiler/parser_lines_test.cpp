@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> words_of(size_t line)
 {
     std::vector<std::string> words;
-    for (const script_word &word : parser_script[line].words) words.push_back(word.text);
+    for (const script_word &word : parser_script[line].words) words.emplace_back(word.text);
     return words;
 }
 

@@ -110,6 +110,27 @@ TEST(ParserOutput, TheListingShowsEveryLine)
               "\n\n\n");
 }
 
+TEST(ParserOutput, TheListingReplacesTheListingOfTheCompileBefore)
+{
+    // The listing is written over the previous one in place: nothing of a
+    // longer previous listing may be left after it, and a compile that lists
+    // nothing leaves no listing.
+    scratch_folder folder;
+    folder.write("processed_scripts_test.txt", std::string(300000, 'x') + "\n");
+    ASSERT_TRUE(compile_project(folder, TEST_LANGUAGE, {{"startup", "LOOP_START\nEND_FRAME\n"}})) << compiler_messages();
+    std::string listing = folder.read("processed_scripts_test.txt");
+    EXPECT_EQ(listing, "STARTUP\n\n"
+                       "(    0)   0:\tLOOP_START  // (B0 : T-4 : V0)\n"
+                       "(    1)   1:\tEND_FRAME  // (B0 : T-4 : V1)\n"
+                       "\n\n\n");
+    ASSERT_TRUE(PARSER_parse("SCRIPTLANGUAGE.TXT"));
+    EXPECT_EQ(folder.read("processed_scripts_test.txt"), listing);
+
+    folder.write("SCRIPTLANGUAGE.TXT", "// no directives at all\n");
+    EXPECT_FALSE(PARSER_parse("SCRIPTLANGUAGE.TXT"));
+    EXPECT_FALSE(folder.exists("processed_scripts_test.txt"));
+}
+
 TEST(ParserOutput, EnumerationsComeInGroupsOfTen)
 {
     scratch_folder folder;
