@@ -10,8 +10,7 @@
 #include "storage/large_memory.h"
 #include "storage/log.h"
 
-// Aligned for large pages: the first reset of the pool touches all of it.
-alignas(LARGE_MEMORY_PAGE) int32_t entity[MAX_ENTITIES][ENTITY_VARIABLES];
+int32_t entity[MAX_ENTITIES][ENTITY_VARIABLES];
 int32_t reset_entity[ENTITY_VARIABLES];
 
 int first_processed_entity_in_list = -1, last_processed_entity_in_list = -1;
@@ -129,6 +128,8 @@ void SCRIPTING_reset_pool()
 
 void SCRIPTING_setup_data_stores()
 {
+    // The first reset of the pool touches all 4.25 MB of the table: the
+    // large pages that fit inside it each take one fault instead of 512.
     LARGE_MEMORY_advise_large_pages(entity, sizeof entity);
     for (int e = 0; e < MAX_ENTITIES; e++) SCRIPTING_free_entity_data(e);
 }

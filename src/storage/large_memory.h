@@ -12,9 +12,7 @@
 
 std::pmr::memory_resource *LARGE_MEMORY_resource();
 
-// The alignment that lets a static table use large pages.
-constexpr size_t LARGE_MEMORY_PAGE = 2u << 20;
-// Marks the whole large pages inside [start, start + bytes) for large pages
-// where the system offers them; for a static table not yet touched (it
-// should be aligned to LARGE_MEMORY_PAGE). Nothing changes elsewhere.
+// Marks the whole large pages (2 MB) inside [start, start + bytes) for large
+// pages where the system offers them; for a static table not yet touched.
+// The rest of the table, and everything around it, keeps ordinary pages.
 void LARGE_MEMORY_advise_large_pages(void *start, size_t bytes);
