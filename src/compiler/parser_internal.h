@@ -191,6 +191,19 @@ extern flat_table<kept_word> parser_words;
 // The word a kept word of the given line is.
 script_word PARSER_word(const kept_word &word, const char *line);
 
+// Walks a run (of words or arguments) by index, for range-for loops.
+template <typename Run> struct run_iterator {
+    const Run *run;
+    size_t k;
+    auto operator*() const { return (*run)[k]; }
+    run_iterator &operator++()
+    {
+        k++;
+        return *this;
+    }
+    bool operator!=(const run_iterator &other) const { return k != other.k; }
+};
+
 // The words of a text line, each made whole when read.
 struct word_run {
     uint32_t first = 0;
@@ -199,17 +212,7 @@ struct word_run {
     size_t size() const { return count; }
     bool empty() const { return count == 0; }
     script_word operator[](size_t k) const { return PARSER_word(parser_words[first + k], line); }
-    struct iterator {
-        const word_run *run;
-        size_t k;
-        script_word operator*() const { return (*run)[k]; }
-        iterator &operator++()
-        {
-            k++;
-            return *this;
-        }
-        bool operator!=(const iterator &other) const { return k != other.k; }
-    };
+    using iterator = run_iterator<word_run>;
     iterator begin() const { return {this, 0}; }
     iterator end() const { return {this, count}; }
 };
@@ -316,17 +319,7 @@ struct argument_run {
     temp_script_data &written(size_t k) const { return temp_arguments[first + k]; }
     // Its value alone.
     int32_t value(size_t k) const;
-    struct iterator {
-        const argument_run *run;
-        size_t k;
-        temp_script_data operator*() const { return (*run)[k]; }
-        iterator &operator++()
-        {
-            k++;
-            return *this;
-        }
-        bool operator!=(const iterator &other) const { return k != other.k; }
-    };
+    using iterator = run_iterator<argument_run>;
     iterator begin() const { return {this, 0}; }
     iterator end() const { return {this, count}; }
 };
