@@ -387,14 +387,8 @@ int SDL_main(int argc, char **argv)
     // 19. Load sequence.
     GAME_load_and_set_up_everything();
 
-    // 20. Loading-bar collapse. It is an animation of a frame per 4 pixels
-    // of bar, there for people: a headless run, which draws no loading
-    // picture, skips to where it ends.
-    if (headless_mode && progress_bar_width > 0) {
-        int steps = (progress_bar_width + 3) / 4;
-        progress_bar_x += 2 * steps;
-        progress_bar_width -= 4 * steps;
-    }
+    // 20. Loading-bar collapse (a headless run draws no loading picture, so
+    // there it costs nothing).
     while (progress_bar_width > 0) {
         MAIN_draw_loading_picture("", 100);
         progress_bar_x += 2;
