@@ -111,20 +111,14 @@ void SPECPATH_convert_to_special_path(int table)
         s.y_angle_span = row[9];
         s.start_time = time;
         time += s.duration;
-        if (s.x_mode == 1) {
-            s.x_base = clamp32(scaled_sine(s.x_amount, s.x_start_angle));
-            s.x_delta = clamp32(scaled_sine(s.x_amount, (int64_t)s.x_start_angle + s.x_angle_span) - s.x_base);
-        } else {
-            s.x_base = 0;
-            s.x_delta = s.x_amount;
-        }
-        if (s.y_mode == 1) {
-            s.y_base = clamp32(scaled_sine(s.y_amount, s.y_start_angle));
-            s.y_delta = clamp32(scaled_sine(s.y_amount, (int64_t)s.y_start_angle + s.y_angle_span) - s.y_base);
-        } else {
-            s.y_base = 0;
-            s.y_delta = s.y_amount;
-        }
+        // A sine axis moves by the difference of the sine at its two angles;
+        // a linear one by its amount.
+        auto axis = [](int32_t mode, int32_t amount, int32_t start_angle, int32_t span, int32_t &base, int32_t &delta) {
+            base = mode == 1 ? clamp32(scaled_sine(amount, start_angle)) : 0;
+            delta = mode == 1 ? clamp32(scaled_sine(amount, (int64_t)start_angle + span) - base) : amount;
+        };
+        axis(s.x_mode, s.x_amount, s.x_start_angle, s.x_angle_span, s.x_base, s.x_delta);
+        axis(s.y_mode, s.y_amount, s.y_start_angle, s.y_angle_span, s.y_base, s.y_delta);
         s.x_start = clamp32(x);
         s.y_start = clamp32(y);
         x += s.x_delta;
