@@ -1,5 +1,7 @@
 #include "presentation/output.h"
 
+#include "presentation/builtin_font.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -96,12 +98,14 @@ void OUTPUT_lay_out_text(int x, int y, const char *text, int r, int g, int b, in
 {
     vertices.clear();
     if (!text) return;
-    const sprite_struct *base = OUTPUT_sprite(small_font_gfx, 0);
+    // A project without a font of its own writes with the engine's.
+    int font = OUTPUT_sprite(small_font_gfx, 0) ? small_font_gfx : OUTPUT_builtin_font();
+    const sprite_struct *base = OUTPUT_sprite(font, 0);
     if (!base) return;
     bool visible = false;
     for (const char *c = text; *c; c++) visible = visible || *c != ' ';
     if (!visible) return;
-    int frames = OUTPUT_bitmap_frames(small_font_gfx);
+    int frames = OUTPUT_bitmap_frames(font);
     float s = (float)scale / 10000.0f;
     float advance = (float)(base->width - base->pivot_x) * s;
     float left = (float)base->pivot_x * s, right = (float)(base->width - base->pivot_x) * s;
@@ -113,7 +117,7 @@ void OUTPUT_lay_out_text(int x, int y, const char *text, int r, int g, int b, in
         if (*c == ' ') continue;
         // Control and high bytes have no glyph of their own.
         int glyph = std::clamp((int)*c - 32, 0, frames - 1);
-        const sprite_struct &f = *OUTPUT_sprite(small_font_gfx, glyph);
+        const sprite_struct &f = *OUTPUT_sprite(font, glyph);
         float pen = (float)x + advance * (float)i;
         float x0 = pen - left, x1 = pen + right, y0 = (float)y - top, y1 = (float)y + bottom;
         vertices.push_back({x0, y0, cr, cg, cb, 255, f.u0, f.v0});
@@ -129,7 +133,8 @@ void OUTPUT_text(int x, int y, const char *text, int r, int g, int b, int scale)
     static std::vector<platform_renderer_vertex> vertices;
     OUTPUT_lay_out_text(x, y, text, r, g, b, scale, vertices);
     if (vertices.empty()) return;
-    PLATFORM_RENDERER_draw_textured_quad_batch(sdl_bmps[(size_t)small_font_gfx].texture, vertices.data(),
+    int font = OUTPUT_sprite(small_font_gfx, 0) ? small_font_gfx : OUTPUT_builtin_font();
+    PLATFORM_RENDERER_draw_textured_quad_batch(sdl_bmps[(size_t)font].texture, vertices.data(),
                                                (int)vertices.size() / 4, 0);
 }
 
