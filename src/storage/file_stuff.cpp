@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -160,9 +161,22 @@ bool FILE_create_folders_for(const char *file_name)
     return true;
 }
 
+namespace {
+// Fault injection for the tests of saving: a file whose name holds the text
+// of KESTRAN_FAULT_FAIL_WRITE cannot be written (as on a full disk), and
+// writing one whose name holds KESTRAN_FAULT_KILL_BEFORE_RENAME kills the
+// process between writing the new file and replacing the old one.
+bool fault_matches(const char *variable, const std::string &name)
+{
+    const char *text = getenv(variable);
+    return text && *text && name.find(text) != std::string::npos;
+}
+} // namespace
+
 FILE *FILE_open_for_replace(const char *name, const char *mode)
 {
     if (!name || !*name) return nullptr;
+    if (fault_matches("KESTRAN_FAULT_FAIL_WRITE", name)) return nullptr;
     FILE_create_folders_for(name);
     std::string temporary = FILE_native_path(name) + ".tmp";
     return fopen(temporary.c_str(), mode);
@@ -179,8 +193,10 @@ bool FILE_commit_replace(FILE *file, const char *name, bool ok)
     std::string final_name = FILE_native_path(name);
     std::string temporary = final_name + ".tmp";
     if (!file) return false;
-    bool written = !ferror(file);
+    // The new file is on the disk before it replaces the old one.
+    bool written = !ferror(file) && fflush(file) == 0 && fsync(fileno(file)) == 0;
     if (fclose(file) != 0) written = false;
+    if (written && ok && fault_matches("KESTRAN_FAULT_KILL_BEFORE_RENAME", final_name)) raise(SIGKILL);
     if (!ok || !written) {
         remove(temporary.c_str());
         return false;

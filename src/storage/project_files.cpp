@@ -61,6 +61,13 @@ std::string MAIN_get_project_filename(const char *path, bool for_writing)
     return refuse_long(joined_name(project, path));
 }
 
+std::string MAIN_get_project_filename_for_update(const char *path)
+{
+    std::string result = MAIN_get_project_filename(path, false);
+    if (!result.empty()) FILE_create_folders_for(result.c_str());
+    return result;
+}
+
 std::string MAIN_get_pack_filename(const char *path)
 {
     if (!path || !FILE_is_safe_relative_path(path)) {

@@ -23,6 +23,11 @@ const char *MAIN_get_pack_project_name();
 // gives "".
 std::string MAIN_get_project_filename(const char *path, bool for_writing);
 std::string MAIN_get_pack_filename(const char *path);
+// Where a project file is written back to: the file it is read from (so a
+// save never leaves a working-directory copy that hides the project's own
+// file), or in the project folder when it does not exist yet; folders are
+// created. "" (with a message) for a path that would leave the folders.
+std::string MAIN_get_project_filename_for_update(const char *path);
 
 // Opening with the archive fallback.
 FILE *FILE_open_read_case_fallback(const char *path);

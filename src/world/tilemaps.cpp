@@ -693,6 +693,24 @@ void TILEMAPS_load_all()
     }
 }
 
+bool TILEMAPS_save_text_to(int index, const char *file_name)
+{
+    if (!valid_index(index) || !file_name || !*file_name) return false;
+    FILE *file = FILE_open_for_replace(file_name, "w");
+    if (!file) {
+        OUTPUT_message_format("Could not save map '%s' to '%s'; the previous file is kept.", cm[(size_t)index].name,
+                              FILE_native_path(file_name).c_str());
+        return false;
+    }
+    write_map_text(file, cm[(size_t)index]);
+    if (!FILE_commit_replace(file, file_name, !ferror(file))) {
+        OUTPUT_message_format("Could not save map '%s' to '%s'; the previous file is kept.", cm[(size_t)index].name,
+                              FILE_native_path(file_name).c_str());
+        return false;
+    }
+    return true;
+}
+
 bool TILEMAPS_save(int index)
 {
     if (!valid_index(index)) return false;
@@ -700,18 +718,12 @@ bool TILEMAPS_save(int index)
     char file_name[WORLD_NAME_SIZE + 8], path[256];
     snprintf(file_name, sizeof file_name, "%.*s%s", 59, map.name, ".txt");
     FILE_append_filename(path, "tilemaps", file_name, sizeof path);
-    std::string name = FILE_is_plain_file_name(map.name) ? MAIN_get_project_filename(path, true) : std::string();
-    FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "w");
-    if (!file) {
-        OUTPUT_message("Could not save map!");
+    std::string name = FILE_is_plain_file_name(map.name) ? MAIN_get_project_filename_for_update(path) : std::string();
+    if (name.empty()) {
+        OUTPUT_message_format("Could not save map '%s': its name is not a plain file name.", map.name);
         return false;
     }
-    write_map_text(file, map);
-    if (!FILE_commit_replace(file, name.c_str(), !ferror(file))) {
-        OUTPUT_message("Could not save map!");
-        return false;
-    }
-    return true;
+    return TILEMAPS_save_text_to(index, name.c_str());
 }
 
 void TILEMAPS_destroy_map(int index)
@@ -907,7 +919,7 @@ void TILEMAPS_load_editor_settings()
 
 bool TILEMAPS_save_editor_settings()
 {
-    std::string name = MAIN_get_project_filename("editor_settings.txt", true);
+    std::string name = MAIN_get_project_filename_for_update("editor_settings.txt");
     FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "w");
     if (!file) {
         OUTPUT_message("Cannot save editor settings!");
@@ -924,4 +936,3 @@ bool TILEMAPS_save_editor_settings()
     return true;
 }
 
-bool TILEMAPS_edit(bool, int) { return false; }

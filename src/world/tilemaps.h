@@ -67,6 +67,8 @@ int TILEMAPS_create(bool blank);
 void TILEMAPS_load(const char *file_name, int index);
 void TILEMAPS_load_all();
 bool TILEMAPS_save(int index);
+// Writes a map's text form to a file name as it is (through a temporary file).
+bool TILEMAPS_save_text_to(int index, const char *file_name);
 void TILEMAPS_destroy_map(int index);
 void TILEMAPS_destroy_all_maps();
 // Empties the table; the records are released with it.
@@ -102,5 +104,3 @@ struct TILEMAPS_layer_view {
 // False when the map, the layer or its tileset is missing.
 bool TILEMAPS_get_layer_view(int map, int layer, TILEMAPS_layer_view &view);
 
-// The tilemap editor screen; returns the new first-call flag.
-bool TILEMAPS_edit(bool first_call, int tilemap);

@@ -385,15 +385,12 @@ bool TILESETS_save(int index)
     char file_name[WORLD_NAME_SIZE + 8], path[256];
     snprintf(file_name, sizeof file_name, "%.*s.TXT", 59, set.name);
     FILE_append_filename(path, "tilesets", file_name, sizeof path);
-    std::string name = FILE_is_plain_file_name(set.name) ? MAIN_get_project_filename(path, true) : std::string();
+    std::string name = FILE_is_plain_file_name(set.name) ? MAIN_get_project_filename_for_update(path) : std::string();
     FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "w");
-    if (!file) {
-        OUTPUT_message("Could not save Tileset!");
-        return false;
-    }
-    write_tileset_text(file, set);
-    if (!FILE_commit_replace(file, name.c_str(), !ferror(file))) {
-        OUTPUT_message("Could not save Tileset!");
+    if (file) write_tileset_text(file, set);
+    if (!file || !FILE_commit_replace(file, name.c_str(), !ferror(file))) {
+        OUTPUT_message_format("Could not save Tileset! '%s' to '%s'; the previous file is kept.", set.name,
+                              name.empty() ? path : FILE_native_path(name.c_str()).c_str());
         return false;
     }
     return true;
@@ -826,4 +823,3 @@ void TILESETS_destroy_all_tilesets()
     solidity_in_play_form = false;
 }
 
-bool TILESETS_edit(bool, int) { return false; }

@@ -95,8 +95,6 @@ bool TILESETS_save_all();
 bool TILESETS_load_game_data();
 // Writes one tileset record and its tiles to an open "tilesets.dat".
 void TILESETS_append_data(int index, dat_writer &out);
-// The tileset editor screen; returns the new first-call flag.
-bool TILESETS_edit(bool first_call, int tileset);
 
 const char *TILESETS_get_name(int tileset);
 int TILESETS_get_tilesize(int tileset);
