@@ -8,6 +8,7 @@ namespace {
 bool quit_flag = false;
 bool headless = false;
 int mouse_x = 0, mouse_y = 0, mouse_z = 0, mouse_mask = 0;
+bool mouse_in_logical_pixels = false;
 int pump_count = 0, event_count = 0, window_event_count = 0, keydown_count = 0, quit_count = 0;
 bool g_need_rescan_joy = false;
 bool joystick_installed = false;
@@ -254,6 +255,16 @@ void PLATFORM_INPUT_poll_mouse()
     }
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     Uint32 buttons = SDL_GetMouseState(&mouse_x, &mouse_y);
+    if (mouse_in_logical_pixels) {
+        SDL_Window *focus = SDL_GetMouseFocus();
+        SDL_Renderer *renderer = focus ? SDL_GetRenderer(focus) : nullptr;
+        if (renderer) {
+            float lx = 0, ly = 0;
+            SDL_RenderWindowToLogical(renderer, mouse_x, mouse_y, &lx, &ly);
+            mouse_x = (int)lx;
+            mouse_y = (int)ly;
+        }
+    }
     mouse_mask = 0;
     if (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) mouse_mask |= 1;
     if (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) mouse_mask |= 2;
@@ -370,6 +381,8 @@ int PLATFORM_INPUT_debug_event_count() { return event_count; }
 int PLATFORM_INPUT_debug_window_event_count() { return window_event_count; }
 int PLATFORM_INPUT_debug_keydown_count() { return keydown_count; }
 int PLATFORM_INPUT_debug_quit_count() { return quit_count; }
+
+void PLATFORM_INPUT_set_mouse_in_logical_pixels(bool on) { mouse_in_logical_pixels = on; }
 
 void PLATFORM_INPUT_set_test_mode(bool on)
 {

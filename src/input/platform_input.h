@@ -39,6 +39,9 @@ int PLATFORM_INPUT_mouse_z();
 // Bit 1 left, bit 2 right, bit 4 middle.
 int PLATFORM_INPUT_mouse_buttons_mask();
 void PLATFORM_INPUT_warp_mouse(int x, int y);
+// The pointer in the renderer's logical pixels instead of the window's (the
+// editor draws at its own size whatever the window's).
+void PLATFORM_INPUT_set_mouse_in_logical_pixels(bool on);
 
 // Rescans the ports after a device arrived or left, then updates the
 // controller and joystick state.

@@ -183,6 +183,22 @@ int INPUT_load_bitmap_SDL(const char *name, SDL_Renderer *)
     return index;
 }
 
+int GRAPHICS_load_image_file(const char *path)
+{
+    if (!path || !*path) return -1;
+    SDL_Surface *surface = nullptr;
+    if (FILE *file = FILE_open_read_case_fallback(path)) {
+        if (SDL_RWops *stream = SDL_RWFromFP(file, SDL_TRUE)) surface = IMG_Load_RW(stream, 1);
+        else fclose(file);
+    }
+    if (!surface) return -1;
+    uint32_t texture = PLATFORM_RENDERER_create_masked_texture(surface);
+    PLATFORM_RENDERER_set_texture_debug_name(texture, path);
+    int index = GRAPHICS_add_bitmap(texture, surface->w, surface->h);
+    SDL_FreeSurface(surface);
+    return index;
+}
+
 void INPUT_create_sprite_space(int bitmap, int count)
 {
     if (bitmap < 0 || bitmap >= total_sdl_bitmaps_loaded) {

@@ -40,6 +40,9 @@ constexpr int GRAPHICS_MAX_SPRITES_PER_BITMAP = 50000;
 void GRAPHICS_load_graphics();
 int INPUT_load_bitmap(const char *name);
 int INPUT_load_bitmap_SDL(const char *name, SDL_Renderer *renderer);
+// An image from a file name as it is (not under "sprites"), masked like every
+// bitmap; -1 when it cannot be read or decoded.
+int GRAPHICS_load_image_file(const char *path);
 // Adds a bitmap record for a texture of the back end (the loader's last step;
 // also used by tools and tests); returns its index.
 int GRAPHICS_add_bitmap(uint32_t texture, int width, int height);

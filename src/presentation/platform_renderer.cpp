@@ -523,6 +523,11 @@ bool PLATFORM_RENDERER_prepare_sdl2_stub(int width, int height, bool windowed)
 {
     read_flags_once();
     if (window && renderer) {
+        // A second set-up (the project chosen after the selector's window
+        // opened) gives the window the project's size.
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (width >= 1 && height >= 1 && (w != width || h != height)) SDL_SetWindowSize(window, width, height);
         status = "SDL2 stub already initialized.";
         return true;
     }
@@ -798,6 +803,33 @@ uint32_t PLATFORM_RENDERER_create_texture_from_rgba(const uint8_t *rgba, int wid
     entry.height = height;
     entry.pixels.assign(rgba, rgba + (size_t)width * (size_t)height * 4);
     return register_entry(std::move(entry));
+}
+
+bool PLATFORM_RENDERER_update_texture_rgba(uint32_t handle, const uint8_t *rgba)
+{
+    platform_renderer_texture_entry *entry = entry_of(handle);
+    if (!entry || !rgba) return false;
+    // Draws queued with the old pixels go first.
+    PLATFORM_RENDERER_flush_command_queue();
+    PLATFORM_RENDERER_flush_addq();
+    flush_geometry_batch();
+    entry->pixels.assign(rgba, rgba + (size_t)entry->width * (size_t)entry->height * 4);
+    destroy_texture(entry->premultiplied_texture);
+    destroy_texture(entry->inverted_texture);
+    if (entry->sdl_texture && SDL_UpdateTexture(entry->sdl_texture, nullptr, rgba, entry->width * 4) != 0) {
+        destroy_texture(entry->sdl_texture);
+    }
+    if (entry->in_atlas) mark_geometry_atlas_dirty();
+    return true;
+}
+
+const uint8_t *PLATFORM_RENDERER_texture_pixels(uint32_t handle, int *width, int *height)
+{
+    platform_renderer_texture_entry *entry = entry_of(handle);
+    if (!entry || entry->pixels.empty()) return nullptr;
+    if (width) *width = entry->width;
+    if (height) *height = entry->height;
+    return entry->pixels.data();
 }
 
 void PLATFORM_RENDERER_set_texture_debug_name(uint32_t handle, const char *name)

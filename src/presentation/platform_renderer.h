@@ -40,6 +40,10 @@ bool PLATFORM_RENDERER_read_pixels(int *width, int *height, uint8_t *rgba, int c
 uint32_t PLATFORM_RENDERER_create_masked_texture(SDL_Surface *surface);
 // A texture from red, green, blue, alpha bytes (no colour key); 0 on failure.
 uint32_t PLATFORM_RENDERER_create_texture_from_rgba(const uint8_t *rgba, int width, int height);
+// Replaces a texture's pixels (the same size); false for an unknown texture.
+bool PLATFORM_RENDERER_update_texture_rgba(uint32_t handle, const uint8_t *rgba);
+// A texture's pixels as it was made (RGBA, row by row), or null.
+const uint8_t *PLATFORM_RENDERER_texture_pixels(uint32_t handle, int *width, int *height);
 void PLATFORM_RENDERER_set_texture_debug_name(uint32_t handle, const char *name);
 void PLATFORM_RENDERER_reset_texture_registry();
 int PLATFORM_RENDERER_texture_count();
