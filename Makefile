@@ -12,7 +12,7 @@ PACKAGES := cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixe
 # Google Benchmark for the geometry benchmark.
 BENCH_PACKAGES := liblua5.4-dev luajit libbenchmark-dev
 
-.PHONY: all deps bench-deps build run test check-build bench game clean
+.PHONY: all deps bench-deps build run edit test check-build bench game docs-images clean
 
 all: build
 
@@ -51,10 +51,24 @@ game: build
 run: game
 	@cd $(BUILD_DIR)/game; \
 	if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -z "$$CI" ]; then \
-	  ../kestran; \
+	  ../kestran -dat; \
 	else \
 	  echo "No display found: running the game headless for $(RUN_TICKS) ticks; the last frame goes to $(BUILD_DIR)/game/screenshot.png"; \
 	  ../kestran -headless -ticks $(RUN_TICKS) -screenshot screenshot.png; \
+	fi
+
+# Opens the sample game in the editor (its overview; MAP=FOUNDRY opens that
+# map).
+# build/game is prepared once and then kept: `make game` or `make run` would
+# start it afresh from game/.
+edit: build
+	@if [ ! -d $(BUILD_DIR)/game/$(PROJECT) ]; then $(MAKE) --no-print-directory game; fi
+	@echo "Editing $(BUILD_DIR)/game/$(PROJECT) (saved there; make run and make game start afresh from game/)"
+	@cd $(BUILD_DIR)/game; \
+	if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -z "$$CI" ]; then \
+	  ../kestran -edit $(PROJECT) $(MAP); \
+	else \
+	  echo "No display found: the editor needs a window (try: xvfb-run make edit)"; \
 	fi
 
 # The whole suite runs under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -65,6 +79,12 @@ check-build: deps
 test: check-build
 	cd $(CHECK_DIR) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 	  ctest --output-on-failure -j $(JOBS)
+
+# Makes the editor's pictures in docs/images again from the headless editor
+# (the tests compare the editor's screens with them).
+docs-images: check-build
+	cd $(CHECK_DIR) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KESTRAN_UPDATE_IMAGES=1 \
+	  ./tests/kestran_tests --gtest_filter='EditorScreens.*'
 
 # Builds and runs every benchmark (Release build) and prints one table
 # (kestran_bench runs the geometry, starfield and sprite benchmarks too);

@@ -17,6 +17,7 @@
 #include "world/tilemaps.h"
 #include "world/tilesets.h"
 #include "editor/new_editor.h"
+#include "input/input_script.h"
 
 std::atomic<int> game_trigger{0};
 int game_state = 0;
@@ -221,12 +222,28 @@ void GAME_game()
     }
 }
 
+namespace {
+void take_requested_screenshot()
+{
+    std::string file = INPUT_SCRIPT_take_screenshot_request();
+    if (!file.empty() && !OUTPUT_save_screenshot(file.c_str())) {
+        fprintf(stderr, "Kestran: could not write the screenshot '%s'\n", file.c_str());
+    }
+}
+} // namespace
+
 int editor_main()
 {
-    game_state = 2;
+    // The editor lays its screens out on 640 x 480 whatever the game's size.
+    virtual_screen_width = 640;
+    virtual_screen_height = 480;
+    PLATFORM_RENDERER_set_logical_size(640, 480);
+    PLATFORM_INPUT_set_mouse_in_logical_pixels(true);
+    EDIT_begin_session();
+    game_state = EDIT_first_screen();
     game_trigger.store(0);
     bool first_call = true;
-    bool fast_ticks = headless_tick_limit >= 0;
+    bool fast_ticks = headless_tick_limit >= 0 || (headless_mode && INPUT_SCRIPT_active());
     int ticks_run = 0;
     bool leave = false;
     for (;;) {
@@ -236,11 +253,17 @@ int editor_main()
             PLATFORM_INPUT_clear_quit_requested();
             if (game_trigger.load() <= 0) return 0;
         }
+        // A headless editor has nobody to wait for: it ends with its script
+        // (or at once without one) unless a tick count was given.
+        if (headless_mode && headless_tick_limit < 0 && (!INPUT_SCRIPT_active() || INPUT_SCRIPT_finished())) {
+            return 0;
+        }
         if (fast_ticks && game_trigger.load() <= 0) game_trigger.store(1);
         while (game_trigger.load() > 0) {
+            INPUT_SCRIPT_step();
             CONTROL_update_all_input();
             frames_so_far++;
-            if (fast_ticks && ticks_run++ >= headless_tick_limit) game_state = 99;
+            if (headless_tick_limit >= 0 && ticks_run++ >= headless_tick_limit) game_state = 99;
             switch (game_state) {
             case 5: first_call = TILESETS_edit(first_call, -1); break;
             case 1: first_call = TILEMAPS_edit(first_call, -1); break;
@@ -251,6 +274,7 @@ int editor_main()
             if (game_trigger.fetch_sub(1) - 1 <= 0) {
                 OUTPUT_updatescreen();
                 frame_count.fetch_add(1);
+                take_requested_screenshot();
             }
         }
         if (quit || leave) return 0;

@@ -18,6 +18,7 @@
 #include "presentation/graphics.h"
 #include "presentation/output.h"
 #include "presentation/particles.h"
+#include "presentation/simple_gui.h"
 #include "script_runtime/script_file.h"
 #include "script_runtime/scripting.h"
 #include "shell/config.h"
@@ -179,6 +180,9 @@ void GAME_set_up_world()
     for (const char *line : {"\n\n\n", "END OF REPORT\n"}) WORLD_add_line_to_report(line);
     if (output_debug_information) write_link_report();
     MAIN_add_to_log("\tOK!");
+    MAIN_add_to_log("Setting up Simple GUI code...");
+    SIMPGUI_setup();
+    MAIN_add_to_log("\tOK!");
 
     log_step("SETTING UP ZONE SHORTCUT LISTS", 80, "Setting up zone shortcut lists...");
     TILEMAPS_create_real_zone_sizes();
@@ -273,13 +277,8 @@ void GAME_destroy_everything(bool create_batch_file)
 {
     MAIN_add_to_log("CLOSING DOWN...\n");
     if (create_batch_file) GAME_create_resource_bat_file();
+    // The editor's close-down saves what it edited and frees every table.
     EDIT_close_down();
-    GAME_destroy_world();
-    OBCOLL_free_collision_buffers();
-    PARTICLES_destroy_all_starfields();
-    PATHS_destroy_all();
-    ARRAY_destroy_datatables();
-    TEXTFILE_destroy();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "shell/main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include "compiler/global_param_list.h"
 #include "compiler/parser.h"
 #include "compiler/textfiles.h"
+#include "editor/new_editor.h"
+#include "input/input_script.h"
 #include "input/control.h"
 #include "input/platform_input.h"
 #include "presentation/output.h"
@@ -39,43 +42,84 @@ namespace {
 
 enum class rebuild_kind { none, scripts, tilesets, tilemaps };
 
-// Developer selector: waits for a project letter, then a mode key.
-// The display shows nothing while it waits (the project list is not drawn).
-std::string run_project_selector()
+// Developer selector: shows the projects, waits for a project letter, then
+// for the way to run it. False when the window was closed meanwhile.
+bool run_project_selector(std::string &chosen_project)
 {
-    if (project_counter == 0) return project;
-    int chosen = 0;
-    if (!headless_mode) {
-        chosen = -1;
-        while (chosen < 0 && !PLATFORM_INPUT_quit_requested()) {
-            for (int i = 0; i < project_counter && i < 26; i++) {
-                if (PLATFORM_INPUT_key_state(1 + i)) chosen = i;
-            }
-            PLATFORM_sleep_ms(10);
-        }
-        if (chosen < 0) chosen = 0;
-        int mode = 0;
-        while (mode == 0 && !PLATFORM_INPUT_quit_requested()) {
-            bool key1 = PLATFORM_INPUT_key_state(28), key2 = PLATFORM_INPUT_key_state(29),
-                 key3 = PLATFORM_INPUT_key_state(30);
-            if (key3) mode = 3;
-            else if (key2) mode = 2;
-            else if (key1) mode = 1;
-            PLATFORM_sleep_ms(10);
-        }
-        if (mode == 3) {
-            parse_all_data = false;
-            create_dat_file = false;
-            load_from_dat_file = true;
-            output_debug_information = false;
-        } else {
-            parse_all_data = true;
-            create_dat_file = true;
-            load_from_dat_file = false;
-            output_debug_information = mode == 1 || mode == 0;
-        }
+    chosen_project = project;
+    OUTPUT_setup_allegro(true, 32, 640, 480, 1);
+    if (INPUT_SCRIPT_active()) PLATFORM_RENDERER_keep_presented_frames(true);
+    std::string list;
+    for (int i = 0; i < project_counter && i < 26; i++) {
+        char line[MAIN_NAME_SIZE + 8];
+        snprintf(line, sizeof line, "%c = %s\n", 'A' + i, project_list[(size_t)i].c_str());
+        list += line;
     }
-    return project_list[(size_t)chosen];
+    OUTPUT_setup_project_list(list.c_str());
+    auto show = [&](int step) {
+        OUTPUT_clear_screen();
+        OUTPUT_text(16, 16, "KESTRAN: CHOOSE A PROJECT", 255, 255, 255, 10000);
+        int y = 40;
+        for (int i = 0; i < project_counter && i < 26; i++, y += 10) {
+            char line[MAIN_NAME_SIZE + 8];
+            snprintf(line, sizeof line, "%c = %s", 'A' + i, project_list[(size_t)i].c_str());
+            OUTPUT_text(32, y, line, 255, 255, 0, 10000);
+        }
+        if (project_counter == 0) OUTPUT_text(32, y, "NO '.PRJ' FILE HERE: PRESS A FOR 'KESTRAN'", 255, 128, 128, 10000);
+        if (step == 1) {
+            OUTPUT_text(16, 320, "CHOSEN. HOW SHOULD IT RUN?", 255, 255, 255, 10000);
+            OUTPUT_text(32, 340, "1 = FROM ITS SOURCES, WITH A DEBUG LOG", 0, 255, 255, 10000);
+            OUTPUT_text(32, 350, "2 = FROM ITS SOURCES", 0, 255, 255, 10000);
+            OUTPUT_text(32, 360, "3 = FROM ITS COMPILED DATA", 0, 255, 255, 10000);
+        }
+        OUTPUT_updatescreen();
+        std::string shot = INPUT_SCRIPT_take_screenshot_request();
+        if (!shot.empty() && !OUTPUT_save_screenshot(shot.c_str())) {
+            fprintf(stderr, "Kestran: could not write the screenshot '%s'\n", shot.c_str());
+        }
+    };
+    // A scripted selector (tests) takes one step of its script a pass, and
+    // gives up when the script ends without a choice.
+    auto scripted_pass = [&]() {
+        if (!INPUT_SCRIPT_active()) return true;
+        if (INPUT_SCRIPT_finished()) return false;
+        INPUT_SCRIPT_step();
+        return true;
+    };
+    int chosen = -1;
+    int letters = std::max(std::min(project_counter, 26), 1);
+    while (chosen < 0) {
+        if (PLATFORM_INPUT_quit_requested() || !scripted_pass()) return false;
+        show(0);
+        for (int i = 0; i < letters; i++) {
+            if (PLATFORM_INPUT_key_state(1 + i)) chosen = i;
+        }
+        PLATFORM_sleep_ms(10);
+    }
+    int mode = 0;
+    while (mode == 0) {
+        if (PLATFORM_INPUT_quit_requested() || !scripted_pass()) return false;
+        show(1);
+        bool key1 = PLATFORM_INPUT_key_state(28), key2 = PLATFORM_INPUT_key_state(29),
+             key3 = PLATFORM_INPUT_key_state(30);
+        if (key3) mode = 3;
+        else if (key2) mode = 2;
+        else if (key1) mode = 1;
+        PLATFORM_sleep_ms(10);
+    }
+    if (mode == 3) {
+        parse_all_data = false;
+        create_dat_file = false;
+        load_from_dat_file = true;
+        output_debug_information = false;
+    } else {
+        parse_all_data = true;
+        create_dat_file = true;
+        load_from_dat_file = false;
+        output_debug_information = mode == 1;
+    }
+    if (project_counter > 0) chosen_project = project_list[(size_t)chosen];
+    return true;
 }
 
 // The game/editor chooser of the developer modes: true chooses the editor.
@@ -199,6 +243,15 @@ MAIN_options MAIN_parse_command_line(int argc, char **argv)
             if (const char *v = value(argument)) options.screenshot = v;
         } else if (strcmp(argument, "-playdemo") == 0) {
             if (const char *v = value(argument)) options.play_demo = v;
+        } else if (strcmp(argument, "-edit") == 0) {
+            if (const char *v = value(argument)) {
+                options.edit_project = v;
+                options.edit_map.clear();
+                // The map is optional: the next argument, unless it is an option.
+                if (i + 1 < argc && argv[i + 1][0] != '-') options.edit_map = argv[++i];
+            }
+        } else if (strcmp(argument, "-inputscript") == 0) {
+            if (const char *v = value(argument)) options.input_script = v;
         }
     }
     if (missing) options.error = std::string("Missing argument after ") + missing;
@@ -267,6 +320,12 @@ int SDL_main(int argc, char **argv)
         return 1;
     }
 
+    // Scripted input (tests and the guides' screenshots).
+    if (!options.input_script.empty() && !INPUT_SCRIPT_load(options.input_script.c_str())) {
+        ASSET_VFS_shutdown();
+        return 1;
+    }
+
     // 8. Projects.
     MAIN_read_project_list();
 
@@ -288,6 +347,7 @@ int SDL_main(int argc, char **argv)
         rebuild_name = options.rebuild_tilemaps;
     }
     bool parse_scripts;
+    bool edit_directly = false;
     if (rebuild != rebuild_kind::none) {
         if (check_rebuild_name(rebuild_name, rebuild_option) != 0) {
             ASSET_VFS_shutdown();
@@ -298,14 +358,38 @@ int SDL_main(int argc, char **argv)
         load_from_dat_file = false;
         output_debug_information = options.debug;
         parse_scripts = true;
-    } else if (release_mode || options.dat) {
+    } else if (!options.edit_project.empty() && !release_mode) {
+        // -edit: developer mode on that project, straight into the editor.
+        if (check_rebuild_name(options.edit_project, "-edit") != 0) {
+            ASSET_VFS_shutdown();
+            return 1;
+        }
+        parse_all_data = true;
+        create_dat_file = false;
+        load_from_dat_file = false;
+        output_debug_information = options.debug;
+        parse_scripts = true;
+        edit_directly = true;
+    } else if (!options.edit_project.empty() && release_mode) {
+        OUTPUT_message("-edit needs a developer build: this release build only runs the game.");
+        ASSET_VFS_shutdown();
+        return 1;
+    } else if (release_mode || options.dat || ((headless_mode || options.ticks >= 0) && !INPUT_SCRIPT_active())) {
+        // Nobody sits at a headless or counted run to choose (unless a script
+        // does): it runs the game from the compiled data, as a release build does.
         parse_all_data = false;
         create_dat_file = false;
         load_from_dat_file = true;
         output_debug_information = options.debug;
         parse_scripts = false;
     } else {
-        std::string chosen = run_project_selector();
+        std::string chosen;
+        if (!run_project_selector(chosen)) {
+            OUTPUT_shutdown();
+            ASSET_VFS_shutdown();
+            PLATFORM_shutdown();
+            return 0;
+        }
         STRING_copy(project, chosen.c_str(), sizeof project);
         MAIN_add_to_log("Setting graphics mode to text...");
         MAIN_add_to_log("\tOK!");
@@ -375,7 +459,7 @@ int SDL_main(int argc, char **argv)
     SCRIPTING_set_display_settings(run_windowed, colour_depth, software_mode_active);
     int multiple = config_window_multiple;
     if (multiple == -1) multiple = native_resolution_screen_multiplier;
-    if (!screenshot_filename.empty()) PLATFORM_RENDERER_keep_presented_frames(true);
+    if (!screenshot_filename.empty() || INPUT_SCRIPT_active()) PLATFORM_RENDERER_keep_presented_frames(true);
     OUTPUT_setup_allegro(run_windowed, colour_depth, native_resolution_screen_width, native_resolution_screen_height,
                          multiple);
     SCRIPTING_set_window_drawer([](int window) { return OUTPUT_draw_window_contents(window, texture_combiner_available); });
@@ -402,6 +486,12 @@ int SDL_main(int argc, char **argv)
         OUTPUT_message(missing.c_str());
         MAIN_add_to_log(missing.c_str());
         result = 1;
+    } else if (edit_directly) {
+        if (!options.edit_map.empty() && !EDIT_open_map_by_name(options.edit_map.c_str())) {
+            OUTPUT_message_format("Project '%s' has no map named '%s'; the editor opens on its overview.",
+                                  MAIN_get_project_name(), options.edit_map.c_str());
+        }
+        result = editor_main();
     } else if (parse_all_data && run_game_editor_chooser()) {
         result = editor_main();
     } else {

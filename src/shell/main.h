@@ -36,6 +36,8 @@ struct MAIN_options {
     int ticks = -1;
     std::string screenshot;
     std::string play_demo; // a demo file played as the players' input from the first tick
+    std::string edit_project, edit_map; // -edit PROJECT [MAP]
+    std::string input_script;           // -inputscript FILE
     std::string error; // the message for a command-line error, empty when none
 };
 MAIN_options MAIN_parse_command_line(int argc, char **argv);

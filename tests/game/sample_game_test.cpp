@@ -278,7 +278,7 @@ TEST(SampleGame, RealKeyPressesFlyTheShipInARealWindow)
     const char *asan = getenv("ASAN_OPTIONS");
     std::string previous_asan = asan ? asan : "";
     setenv("ASAN_OPTIONS", (previous_asan.empty() ? "" : previous_asan + ":").append("detect_leaks=0").c_str(), 1);
-    bool started = session.start_kestran({}, folder.path());
+    bool started = session.start_kestran({"-dat"}, folder.path());
     if (asan) setenv("ASAN_OPTIONS", previous_asan.c_str(), 1);
     else unsetenv("ASAN_OPTIONS");
     ASSERT_TRUE(started);

@@ -103,7 +103,7 @@ TEST(InputEndToEnd, ARealKeyPressReachesAGameInARealWindow)
     prepare_fixture(folder);
     xvfb_session session;
     if (!session.available()) GTEST_SKIP() << session.why_unavailable();
-    ASSERT_TRUE(session.start_kestran({}, folder.path()));
+    ASSERT_TRUE(session.start_kestran({"-dat"}, folder.path()));
     std::string window = session.wait_for_window("Kestran", 20000);
     ASSERT_FALSE(window.empty()) << session.wait_for_kestran(0).output;
     // The game runs and waits for the key.
