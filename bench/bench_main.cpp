@@ -595,6 +595,14 @@ void sprite_benchmarks()
     }
 }
 
+void editor_benchmarks()
+{
+    std::string out;
+    if (!capture_child({EDITOR_BENCH_BINARY, "--rows"}, headless_env, out) || !take_rows(out)) {
+        rows.push_back({"editor_bench (headless)", "FAILED", "", "", "", "", ""});
+    }
+}
+
 void print_table()
 {
     const char *headers[] = {"Benchmark", "Kestran", "Peer", "Peer time", "Ratio", "Target", "Met"};
@@ -653,6 +661,7 @@ int main(int argc, char **argv)
     if (wanted("geometry")) geometry_benchmarks();
     if (wanted("starfield")) starfield_benchmarks();
     if (wanted("sprites")) sprite_benchmarks();
+    if (wanted("editor")) editor_benchmarks();
 
     fs::current_path(start);
     for (const char *name : {"entities", "compile", "nested"}) {

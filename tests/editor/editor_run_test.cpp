@@ -1,0 +1,173 @@
+// The editor of the real binary, run headless on a copy of the sample game
+// and driven by input scripts as a designer drives it; the files it saves
+// are what the tests check.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const char *const MAP_FILE = "kestran/tilemaps/FOUNDRY.TXT";
+constexpr int MAP_WIDTH = 20, MAP_HEIGHT = 60;
+
+// Every tile of the map's first "#MAP TILE DATA" block, layer by layer.
+std::vector<int> saved_tiles(const std::string &text)
+{
+    std::vector<int> tiles;
+    std::istringstream in(text);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("#MAP TILE DATA", 0) == 0) {
+            inside = true;
+            continue;
+        }
+        if (!inside) continue;
+        if (!line.empty() && line[0] == '#') break;
+        std::istringstream values(line);
+        std::string value;
+        while (std::getline(values, value, ',')) {
+            if (!value.empty() && value != "\r") tiles.push_back(std::stoi(value));
+        }
+    }
+    return tiles;
+}
+
+int cell(int x, int y, int layer = 0) { return x + MAP_WIDTH * (y + MAP_HEIGHT * layer); }
+
+// The script's mouse position for the middle of a cell at zoom 1 from the
+// map's top-left corner (16-pixel tiles).
+std::string at(int x, int y) { return std::to_string(x * 16 + 8) + " " + std::to_string(y * 16 + 8); }
+
+class EditorRun : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        copy_sample_game(folder.path());
+        original = read_file(folder.path() + "/" + MAP_FILE);
+        ASSERT_EQ(saved_tiles(original).size(), (size_t)(MAP_WIDTH * MAP_HEIGHT * 2));
+    }
+    run_result edit(const std::string &script, const std::vector<std::string> &extra = {})
+    {
+        write_file(folder.path() + "/script.txt", script);
+        std::vector<std::string> arguments = {"-headless", "-edit", "kestran", "FOUNDRY", "-inputscript", "script.txt"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return run_kestran(arguments, folder.path());
+    }
+    std::vector<int> tiles_now() { return saved_tiles(read_file(folder.path() + "/" + MAP_FILE)); }
+    scratch_folder folder;
+    std::string original;
+};
+
+TEST_F(EditorRun, PaintUndoPaintAndSaveKeepsExactlyTheSecondPaint)
+{
+    run_result run = edit("wait 2\ntap W\nwait 1\n"
+                          "click " + at(4, 2) + "\nwait 2\n"
+                          "down LCTRL\ntap Z\nwait 1\nup LCTRL\nwait 1\n"
+                          "click " + at(6, 4) + "\nwait 2\n"
+                          "down LCTRL\ntap S\nwait 1\nup LCTRL\nwait 1\n"
+                          "tap ESC\nwait 2\ntap ESC\nwait 2\n");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    std::vector<int> before = saved_tiles(original), after = tiles_now();
+    ASSERT_EQ(after.size(), before.size());
+    ASSERT_EQ(before[(size_t)cell(6, 4)], 0);
+    for (size_t i = 0; i < before.size(); i++) {
+        int expected = (int)i == cell(6, 4) ? 1 : before[i];
+        ASSERT_EQ(after[i], expected) << "cell " << i;
+    }
+    // Saved back where it was read from: no working-directory copy hides it.
+    EXPECT_FALSE(fs::exists(folder.path() + "/tilemaps"));
+}
+
+TEST_F(EditorRun, ClosingTheWindowSavesAsLeavingDoes)
+{
+    run_result run = edit("wait 2\ntap W\nwait 1\nclick " + at(5, 5) + "\nwait 2\nquit\nwait 2\n");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(tiles_now()[(size_t)cell(5, 5)], 1);
+}
+
+TEST_F(EditorRun, FillFromTheToolRowFillsTheRoomsFloorAndUndoTakesItBack)
+{
+    // The fill tool (third icon of the tool row), then a click into the
+    // empty inside of the first room.
+    std::string fill = "wait 2\ntap W\nwait 1\nclick 590 230\nwait 2\nclick " + at(6, 6) + "\nwait 2\n";
+    run_result run = edit(fill + "down LCTRL\ntap S\nwait 1\nup LCTRL\nwait 2\n");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    std::vector<int> before = saved_tiles(original), filled = tiles_now();
+    int changed = 0;
+    for (size_t i = 0; i < before.size(); i++) {
+        if (filled[i] == before[i]) continue;
+        changed++;
+        EXPECT_EQ(before[i], 0);
+        EXPECT_EQ(filled[i], 1);
+    }
+    EXPECT_GT(changed, 20);
+    run = edit(fill + "down LCTRL\ntap Z\nwait 1\nup LCTRL\nwait 2\n");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(tiles_now(), filled); // the fill was undone, leaving the first run's fill
+}
+
+TEST_F(EditorRun, AFailedSaveKeepsThePreviousFileAndNamesIt)
+{
+    setenv("KESTRAN_FAULT_FAIL_WRITE", "FOUNDRY", 1);
+    run_result run = edit("wait 2\ntap W\nwait 1\nclick " + at(5, 5) + "\nwait 2\n"
+                          "down LCTRL\ntap S\nwait 1\nup LCTRL\nwait 2\n");
+    unsetenv("KESTRAN_FAULT_FAIL_WRITE");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(read_file(folder.path() + "/" + MAP_FILE), original);
+    EXPECT_NE(run.output.find("Could not save map 'FOUNDRY'"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("kestran/tilemaps/FOUNDRY.TXT"), std::string::npos) << run.output;
+}
+
+TEST_F(EditorRun, AProcessKilledWhileSavingLeavesTheOldFileWhole)
+{
+    setenv("KESTRAN_FAULT_KILL_BEFORE_RENAME", "FOUNDRY.TXT", 1);
+    run_result run = edit("wait 2\ntap W\nwait 1\nclick " + at(5, 5) + "\nwait 2\n"
+                          "down LCTRL\ntap S\nwait 1\nup LCTRL\nwait 2\n");
+    unsetenv("KESTRAN_FAULT_KILL_BEFORE_RENAME");
+    EXPECT_EQ(run.signal, SIGKILL) << run.output;
+    EXPECT_EQ(read_file(folder.path() + "/" + MAP_FILE), original);
+}
+
+TEST_F(EditorRun, AutosaveWritesChangedMapsBesideTheRealFilesAndIsReportedWhenNewer)
+{
+    setenv("KESTRAN_EDITOR_AUTOSAVE_SECONDS", "1", 1);
+    // The session's own save at the end never finishes.
+    setenv("KESTRAN_FAULT_KILL_BEFORE_RENAME", "FOUNDRY.TXT", 1);
+    run_result run = edit("wait 2\ntap W\nwait 1\nclick " + at(5, 5) + "\nwait 100\ntap ESC\nwait 2\ntap ESC\nwait 2\n");
+    unsetenv("KESTRAN_FAULT_KILL_BEFORE_RENAME");
+    unsetenv("KESTRAN_EDITOR_AUTOSAVE_SECONDS");
+    EXPECT_EQ(run.signal, SIGKILL) << run.output;
+    EXPECT_EQ(read_file(folder.path() + "/" + MAP_FILE), original);
+    std::string autosave = read_file(folder.path() + "/kestran/autosave/tilemaps/FOUNDRY.txt");
+    std::vector<int> saved = saved_tiles(autosave);
+    ASSERT_EQ(saved.size(), saved_tiles(original).size());
+    EXPECT_EQ(saved[(size_t)cell(5, 5)], 1);
+    // The next session says that the autosave is newer, and how to take it back.
+    run = edit("wait 2\nquit\nwait 1\n");
+    EXPECT_NE(run.output.find("autosave"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("copy it over the map's file"), std::string::npos) << run.output;
+}
+
+TEST_F(EditorRun, UnknownProjectsAndMapsAreNamed)
+{
+    run_result run = run_kestran({"-headless", "-edit", "nosuch"}, folder.path());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.output.find("Unknown project for -edit"), std::string::npos) << run.output;
+    write_file(folder.path() + "/script.txt", "wait 2\nquit\n");
+    run = run_kestran({"-headless", "-edit", "kestran", "NOSUCHMAP", "-inputscript", "script.txt"}, folder.path());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.output.find("no map named 'NOSUCHMAP'"), std::string::npos) << run.output;
+    write_file(folder.path() + "/bad.txt", "wait 2\nfrobnicate 3\n");
+    run = run_kestran({"-headless", "-edit", "kestran", "-inputscript", "bad.txt"}, folder.path());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.output.find("bad.txt', line 2: unknown command"), std::string::npos) << run.output;
+}
+} // namespace

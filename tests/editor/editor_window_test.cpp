@@ -1,0 +1,84 @@
+// The editor in a real window on a virtual X display, driven with real
+// mouse clicks and key presses: paint, undo, paint again, save, leave.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_support.h"
+#include "support/xvfb_session.h"
+
+namespace {
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::vector<int> tile_block(const std::string &text)
+{
+    std::vector<int> tiles;
+    std::istringstream in(text);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("#MAP TILE DATA", 0) == 0) {
+            inside = true;
+        } else if (inside && !line.empty() && line[0] == '#') {
+            break;
+        } else if (inside) {
+            std::istringstream values(line);
+            std::string value;
+            while (std::getline(values, value, ',')) {
+                if (!value.empty()) tiles.push_back(std::stoi(value));
+            }
+        }
+    }
+    return tiles;
+}
+
+// A held click at a window position.
+bool click(xvfb_session &session, const std::string &window, int x, int y)
+{
+    if (session.xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)}) != 0) return false;
+    pause_ms(150);
+    if (session.xdotool({"mousedown", "1"}) != 0) return false;
+    pause_ms(150);
+    bool up = session.xdotool({"mouseup", "1"}) == 0;
+    pause_ms(150);
+    return up;
+}
+} // namespace
+
+TEST(EditorWindow, PaintUndoPaintSaveAndLeaveInARealWindow)
+{
+    xvfb_session session;
+    if (!session.available()) GTEST_SKIP() << session.why_unavailable();
+    scratch_folder folder;
+    copy_sample_game(folder.path());
+    const std::string map_file = "kestran/tilemaps/FOUNDRY.TXT";
+    std::vector<int> before = tile_block(folder.read(map_file));
+    ASSERT_EQ(before.size(), 20u * 60u * 2u);
+
+    ASSERT_TRUE(session.start_kestran({"-edit", "kestran", "FOUNDRY"}, folder.path()));
+    std::string window = session.wait_for_window("Kestran", 30000);
+    ASSERT_FALSE(window.empty()) << session.wait_for_kestran(0).output;
+    pause_ms(500);
+    ASSERT_TRUE(session.press_key(window, "w", 150)); // tile 1
+    ASSERT_TRUE(click(session, window, 4 * 16 + 8, 2 * 16 + 8));
+    ASSERT_TRUE(session.press_key(window, "ctrl+z", 150));
+    ASSERT_TRUE(click(session, window, 6 * 16 + 8, 4 * 16 + 8));
+    ASSERT_TRUE(session.press_key(window, "ctrl+s", 150));
+    pause_ms(300);
+    ASSERT_TRUE(session.press_key(window, "Escape", 150)); // to the overview
+    pause_ms(300);
+    ASSERT_TRUE(session.press_key(window, "Escape", 150)); // out of the editor
+    run_result run = session.wait_for_kestran(20000);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+
+    std::vector<int> after = tile_block(folder.read(map_file));
+    ASSERT_EQ(after.size(), before.size()) << run.output;
+    for (size_t i = 0; i < before.size(); i++) {
+        int expected = i == (size_t)(6 + 20 * 4) ? 1 : before[i];
+        ASSERT_EQ(after[i], expected) << "cell " << i << "\n" << run.output;
+    }
+}
