@@ -96,10 +96,10 @@ void draw_bitmasks(icon_sheet &sheet)
         p.fill_rect((ICON_SIZE - width) / 2, 1, width, 9, colours::black);
         p.centred_text(3, number, colours::white);
         for (int bit = 0; bit < 8; bit++) {
-            int x = 1 + (bit % 4) * 8, y = 14 + (bit / 4) * 9;
+            int x = 1 + (bit % 4) * 8, y = 13 + (bit / 4) * 10;
             bool lit = value & (1 << bit);
-            p.fill_rect(x, y, 7, 8, lit ? bit_colour[bit] : rgb{36, 36, 44});
-            p.frame_rect(x, y, 7, 8, colours::black);
+            p.fill_rect(x, y, 7, 9, lit ? bit_colour[bit] : rgb{36, 36, 44});
+            p.frame_rect(x, y, 7, 9, colours::black);
             p.text(x + 2, y + 2, std::to_string(bit), lit ? colours::black : colours::grey);
         }
     }
