@@ -50,8 +50,8 @@ mode_state state;
 bool ctrl_down() { return CONTROL_key_down(KEY_LEFT_CONTROL) || CONTROL_key_down(KEY_RIGHT_CONTROL); }
 
 const int choice_icons[3][3] = {
-    {EDIT_ICON_LAYERS_ALL, EDIT_ICON_LAYERS_UP_TO, EDIT_ICON_LAYERS_ONE},
-    {EDIT_ICON_PASTE_OVERWRITE, EDIT_ICON_PASTE_SOLID, EDIT_ICON_PASTE_EMPTY},
+    {EDIT_ICON_LAYER_DISPLAY_ALL, EDIT_ICON_LAYER_DISPLAY_UP_TO, EDIT_ICON_LAYER_DISPLAY_ONE},
+    {EDIT_ICON_PASTE_OVERWRITE, EDIT_ICON_PASTE_NONZERO, EDIT_ICON_PASTE_INTO_EMPTY},
     {EDIT_ICON_TOOL_FREEHAND, EDIT_ICON_TOOL_BLOCK, EDIT_ICON_TOOL_FILL}};
 const char *const choice_labels[3] = {"SHOW", "PASTE", "TOOL"};
 const char *const choice_names[3][3] = {{"ALL LAYERS", "LAYERS UP TO THIS", "THIS LAYER ONLY"},
@@ -68,9 +68,9 @@ void create_size_buttons()
     for (int row = 0; row < 3; row++) {
         int y = SIZE_ROWS_Y + row * ROW_STEP - 12;
         SIMPGUI_create_nudge_button(SIZE_GROUP, row * 2, values[row], PANEL_X + 176, y, EDIT_icon_bitmap(),
-                                    EDIT_ICON_MINUS, MOUSE_LEFT, 1, maxima[row], -1, false);
+                                    EDIT_ICON_NUDGE_MINUS, MOUSE_LEFT, 1, maxima[row], -1, false);
         SIMPGUI_create_nudge_button(SIZE_GROUP, row * 2 + 1, values[row], PANEL_X + 212, y, EDIT_icon_bitmap(),
-                                    EDIT_ICON_PLUS, MOUSE_LEFT, 1, maxima[row], 1, false);
+                                    EDIT_ICON_NUDGE_PLUS, MOUSE_LEFT, 1, maxima[row], 1, false);
     }
     SIMPGUI_sleep_group(SIZE_GROUP);
 }
@@ -102,7 +102,7 @@ void draw_panel(const EDIT_mode_call &call, const tilemap_record &m)
     }
     for (int row = 0; row < 3; row++) {
         int y = CHOICE_ROWS_Y + row * 40;
-        OUTPUT_text(PANEL_X + 4, y + 12, choice_labels[row], 0, 255, 255, 10000);
+        OUTPUT_text(PANEL_X + 2, y + 12, choice_labels[row], 0, 255, 255, 10000);
         for (int c = 0; c < 3; c++) {
             int x = PANEL_X + CHOICE_X + c * CHOICE_STEP + 16;
             EDIT_draw_icon(choice_icons[row][c], x, y);

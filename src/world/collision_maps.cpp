@@ -195,6 +195,16 @@ void WORLDCOLL_destroy_block_collision_shapes()
     block_size = block_size_minus_one = block_size_bitshift = block_size_inverse = -1;
 }
 
+int WORLDCOLL_block_pixel_solid(int shape, int x, int y)
+{
+    int s = block_size;
+    if (s < 1 || block_solid_profiles.empty() || shape < 0 || shape >= BLOCK_SHAPE_COUNT || x < 0 || y < 0 ||
+        x >= s || y >= s) {
+        return 0;
+    }
+    return block_solid_profiles[pixel_index(shape, y, x, s)];
+}
+
 // ---------------------------------------------------------------- per-map arrays
 
 void WORLDCOLL_generate_collision_map(int map, bool skip_data, bool)

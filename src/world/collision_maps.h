@@ -30,6 +30,10 @@ extern int collision_data_width_in_pixels, collision_data_height_in_pixels;
 // and the per-tile list from the current collision tileset.
 void WORLDCOLL_setup_block_collision(int size);
 void WORLDCOLL_destroy_block_collision_shapes();
+// Pixel (x, y) of a block of `shape` in the current shape tables: 1 solid, 0
+// empty; 0 as well outside the block, for an unknown shape or before set-up.
+// The editor's shape icons are drawn from this, so they show the physics.
+int WORLDCOLL_block_pixel_solid(int shape, int x, int y);
 void WORLDCOLL_generate_collision_maps(bool skip_data, bool trim);
 // Does nothing for a map without a resolved tileset.
 void WORLDCOLL_generate_collision_map(int map, bool skip_data, bool trim);
