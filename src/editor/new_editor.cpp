@@ -156,8 +156,8 @@ void EDIT_load_icons()
         std::string path = MAIN_get_project_filename(name.c_str(), false);
         int bitmap = path.empty() ? -1 : GRAPHICS_load_image_file(path.c_str());
         if (bitmap < 0) {
-            MAIN_add_to_log_format("Editor icons '%s' could not be loaded; the editor draws without them.",
-                                   name.c_str());
+            fprintf(stderr, "Kestran: the editor icons '%s' could not be loaded; the editor draws without them.\n",
+                    name.c_str());
             continue;
         }
         INPUT_create_equal_sized_sprite_series(bitmap, series[i], 32, 32, 0, 0);
@@ -181,6 +181,7 @@ void EDIT_setup()
 void EDIT_begin_session()
 {
     session = true;
+    MAIN_set_write_back_to_source(true);
     EDIT_write_report();
     for (const std::string &line : EDIT_newer_autosaves()) OUTPUT_message(line.c_str());
 }
@@ -296,6 +297,7 @@ void EDIT_close_down()
         std::string summary;
         if (!EDIT_save_all(&summary)) OUTPUT_message_format("The editor could not save everything: %s", summary.c_str());
         session = false;
+        MAIN_set_write_back_to_source(false);
     }
     EDIT_UNDO_clear();
     log_step("Destroying object collision buffers tables...");

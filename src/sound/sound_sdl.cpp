@@ -96,13 +96,17 @@ size_t SDLCALL stoppable_read(SDL_RWops *context, void *buffer, size_t size, siz
     return SDL_RWread(static_cast<SDL_RWops *>(context->hidden.unknown.data1), buffer, size, count);
 }
 
+// Once stopped, seeks and the size fail as reads do: a decoder that keeps
+// seeking backwards for a page would otherwise never give up.
 Sint64 SDLCALL stoppable_seek(SDL_RWops *context, Sint64 offset, int whence)
 {
+    if (stream_loader_stop.load(std::memory_order_relaxed)) return -1;
     return SDL_RWseek(static_cast<SDL_RWops *>(context->hidden.unknown.data1), offset, whence);
 }
 
 Sint64 SDLCALL stoppable_size(SDL_RWops *context)
 {
+    if (stream_loader_stop.load(std::memory_order_relaxed)) return -1;
     return SDL_RWsize(static_cast<SDL_RWops *>(context->hidden.unknown.data1));
 }
 

@@ -13,6 +13,12 @@ bool parse_all_data = true;
 bool create_dat_file = true;
 bool load_from_dat_file = false;
 
+namespace {
+bool write_back_to_source = false;
+}
+
+void MAIN_set_write_back_to_source(bool on) { write_back_to_source = on; }
+
 const char *MAIN_get_project_name() { return project; }
 
 const char *MAIN_get_pack_project_name() { return pack_project[0] ? pack_project : project; }
@@ -47,6 +53,7 @@ std::string MAIN_get_project_filename(const char *path, bool for_writing)
         OUTPUT_message_format("Refusing the file name '%.300s': it leaves the project folder.", path ? path : "");
         return "";
     }
+    if (for_writing && write_back_to_source) return MAIN_get_project_filename_for_update(path);
     if (for_writing) {
         std::string result = refuse_long(joined_name(".", path));
         if (!result.empty()) FILE_create_folders_for(result.c_str());

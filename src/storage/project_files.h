@@ -17,7 +17,8 @@ extern bool load_from_dat_file;
 const char *MAIN_get_project_name();
 const char *MAIN_get_pack_project_name();
 // Resolves a project file name: for writing "." joined with path (folders
-// created); for reading the working directory, then the alternate data
+// created; while writing back to the sources is on, the file it is read
+// from instead, see below); for reading the working directory, then the alternate data
 // directory, then the project folder. A path that would leave those folders,
 // or a result of 256 characters or more, is refused with a message and
 // gives "".
@@ -28,6 +29,9 @@ std::string MAIN_get_pack_filename(const char *path);
 // file), or in the project folder when it does not exist yet; folders are
 // created. "" (with a message) for a path that would leave the folders.
 std::string MAIN_get_project_filename_for_update(const char *path);
+// The editor turns this on for its session: every project file it writes
+// goes back where it was read from, never into a working-directory copy.
+void MAIN_set_write_back_to_source(bool on);
 
 // Opening with the archive fallback.
 FILE *FILE_open_read_case_fallback(const char *path);

@@ -132,7 +132,7 @@ bool dat_reader::holds(int64_t count, int64_t size) const
 
 bool WORLD_write_dat_file(const char *file_name, int count, void (*append)(int index, dat_writer &out))
 {
-    std::string name = MAIN_get_project_filename_for_update(file_name);
+    std::string name = MAIN_get_project_filename(file_name, true);
     FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "wb");
     if (!file) {
         OUTPUT_message_format("Could not save %s!", file_name);

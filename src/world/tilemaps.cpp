@@ -718,7 +718,7 @@ bool TILEMAPS_save(int index)
     char file_name[WORLD_NAME_SIZE + 8], path[256];
     snprintf(file_name, sizeof file_name, "%.*s%s", 59, map.name, ".txt");
     FILE_append_filename(path, "tilemaps", file_name, sizeof path);
-    std::string name = FILE_is_plain_file_name(map.name) ? MAIN_get_project_filename_for_update(path) : std::string();
+    std::string name = FILE_is_plain_file_name(map.name) ? MAIN_get_project_filename(path, true) : std::string();
     if (name.empty()) {
         OUTPUT_message_format("Could not save map '%s': its name is not a plain file name.", map.name);
         return false;
@@ -919,7 +919,7 @@ void TILEMAPS_load_editor_settings()
 
 bool TILEMAPS_save_editor_settings()
 {
-    std::string name = MAIN_get_project_filename_for_update("editor_settings.txt");
+    std::string name = MAIN_get_project_filename("editor_settings.txt", true);
     FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "w");
     if (!file) {
         OUTPUT_message("Cannot save editor settings!");

@@ -385,7 +385,7 @@ bool TILESETS_save(int index)
     char file_name[WORLD_NAME_SIZE + 8], path[256];
     snprintf(file_name, sizeof file_name, "%.*s.TXT", 59, set.name);
     FILE_append_filename(path, "tilesets", file_name, sizeof path);
-    std::string name = FILE_is_plain_file_name(set.name) ? MAIN_get_project_filename_for_update(path) : std::string();
+    std::string name = FILE_is_plain_file_name(set.name) ? MAIN_get_project_filename(path, true) : std::string();
     FILE *file = name.empty() ? nullptr : FILE_open_for_replace(name.c_str(), "w");
     if (file) write_tileset_text(file, set);
     if (!file || !FILE_commit_replace(file, name.c_str(), !ferror(file))) {

@@ -134,7 +134,7 @@ void WORLD_remove_renamed_file(const char *folder, const char *old_name, const c
     char file_name[WORLD_NAME_SIZE + 8], path[256];
     snprintf(file_name, sizeof file_name, "%.*s%s", 59, old_name, extension);
     FILE_append_filename(path, folder, file_name, sizeof path);
-    std::string old_path = MAIN_get_project_filename_for_update(path);
+    std::string old_path = MAIN_get_project_filename(path, true);
     if (!old_path.empty()) FILE_remove(old_path.c_str());
 }
 

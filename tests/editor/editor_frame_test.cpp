@@ -11,6 +11,7 @@
 #include "editor/modes.h"
 #include "editor/new_editor.h"
 #include "editor/undo.h"
+#include "editor/word_picker.h"
 #include "input/control.h"
 #include "input/platform_input.h"
 #include "presentation/simple_gui.h"
@@ -285,5 +286,37 @@ TEST_F(EditorFrame, AMapWithoutMapsGetsABlankOne)
     ASSERT_EQ(cm.size(), 1u);
     EXPECT_STREQ(cm[0].name, "TILEMAP_#000");
     EXPECT_EQ(cm[0].width * cm[0].height * cm[0].layers, 1);
+}
+} // namespace
+
+namespace {
+class WordPicker : public EditorFrame {
+  protected:
+    // One frame of the picker with a click at (x, y); its result.
+    int click_picker(int x, int y, char *list, char *word)
+    {
+        PLATFORM_INPUT_test_set_mouse(x, y, 1);
+        CONTROL_update_all_input();
+        int open = EDIT_gpl_list_menu(0, 0, list, word, true);
+        PLATFORM_INPUT_test_set_mouse(x, y, 0);
+        CONTROL_update_all_input();
+        return open;
+    }
+};
+
+TEST_F(WordPicker, TheNumberPadEditsTheNumberItStartsFrom)
+{
+    char list[64] = "NUMBER", word[64] = "7";
+    // Digit keys in rows of three from x 196, y 48; DELETE, CLEAR, ACCEPT at x 376.
+    EXPECT_EQ(click_picker(200, 90, list, word), 1);  // 4
+    EXPECT_EQ(click_picker(256, 50, list, word), 1);  // 2
+    EXPECT_EQ(click_picker(380, 50, list, word), 1);  // DELETE
+    EXPECT_STREQ(word, "7");                          // nothing written before ACCEPT
+    EXPECT_EQ(click_picker(380, 130, list, word), 0); // ACCEPT
+    EXPECT_STREQ(word, "74");
+    // CLEAR, then ACCEPT.
+    EXPECT_EQ(click_picker(380, 90, list, word), 1);
+    EXPECT_EQ(click_picker(380, 130, list, word), 0);
+    EXPECT_STREQ(word, "0");
 }
 } // namespace

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +41,38 @@ std::vector<int> saved_tiles(const std::string &text)
         }
     }
     return tiles;
+}
+
+// The map's text with its tile block replaced.
+std::string with_tiles(const std::string &text, const std::vector<int> &tiles)
+{
+    size_t start = text.find("#MAP TILE DATA\n");
+    size_t end = text.find("\n#", start + 1);
+    std::string block;
+    for (size_t i = 0; i < tiles.size(); i++) {
+        block += std::to_string(tiles[i]) + (i + 1 == tiles.size() ? "" : (i + 1) % MAP_WIDTH == 0 ? ",\n" : ",");
+    }
+    return text.substr(0, start) + "#MAP TILE DATA\n" + block + text.substr(end);
+}
+
+// The pure red (255, 0, 0) pixels of a PNG file inside a rectangle; -1 when
+// the file cannot be read.
+int red_pixels(const std::string &file, int x, int y, int width, int height)
+{
+    SDL_Surface *loaded = IMG_Load(file.c_str());
+    if (!loaded) return -1;
+    SDL_Surface *rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return -1;
+    int count = 0;
+    for (int py = y; py < y + height && py < rgba->h; py++) {
+        for (int px = x; px < x + width && px < rgba->w; px++) {
+            const uint8_t *p = (const uint8_t *)rgba->pixels + py * rgba->pitch + px * 4;
+            if (p[0] == 255 && p[1] == 0 && p[2] == 0) count++;
+        }
+    }
+    SDL_FreeSurface(rgba);
+    return count;
 }
 
 int cell(int x, int y, int layer = 0) { return x + MAP_WIDTH * (y + MAP_HEIGHT * layer); }
@@ -154,6 +189,26 @@ TEST_F(EditorRun, AutosaveWritesChangedMapsBesideTheRealFilesAndIsReportedWhenNe
     run = edit("wait 2\nquit\nwait 1\n");
     EXPECT_NE(run.output.find("autosave"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("copy it over the map's file"), std::string::npos) << run.output;
+}
+
+TEST_F(EditorRun, ATileTheTilesetLacksIsMarkedRedAndCanBePaintedOver)
+{
+    std::vector<int> tiles = saved_tiles(original);
+    tiles[(size_t)cell(5, 5)] = 999;
+    write_file(folder.path() + "/" + MAP_FILE, with_tiles(original, tiles));
+    // At zoom 1 and at zoom 0.25 (drawn another way).
+    run_result run = edit("mouse 300 400\nwait 3\nscreenshot near.png\nwait 1\n"
+                          "wheel -1\nwait 1\nwheel -1\nwait 2\nscreenshot far.png\nwait 2\n");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    // The cell's outline in red (its left and top edges may lie under the grid).
+    EXPECT_GE(red_pixels(folder.path() + "/near.png", 5 * 16, 5 * 16, 16, 16), 15);
+    // Zooming out keeps the view's centre (cell 12, 15): at zoom 0.25 the
+    // view starts at cell (-36, -45) and cells are 4 pixels.
+    EXPECT_GE(red_pixels(folder.path() + "/far.png", (5 + 36) * 4, (5 + 45) * 4, 4, 4), 8);
+    // The cell is painted over like any other.
+    run = edit("wait 2\ntap W\nwait 1\nclick " + at(5, 5) + "\nwait 2\n");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(tiles_now()[(size_t)cell(5, 5)], 1);
 }
 
 TEST_F(EditorRun, UnknownProjectsAndMapsAreNamed)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -59,9 +60,18 @@ TEST(EditorWindow, PaintUndoPaintSaveAndLeaveInARealWindow)
     std::vector<int> before = tile_block(folder.read(map_file));
     ASSERT_EQ(before.size(), 20u * 60u * 2u);
 
-    ASSERT_TRUE(session.start_kestran({"-edit", "kestran", "FOUNDRY"}, folder.path()));
+    // The X server's own libraries keep allocations to the end that the leak
+    // checker cannot name; the headless runs of the same code check for leaks.
+    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+    bool started = session.start_kestran({"-edit", "kestran", "FOUNDRY"}, folder.path());
+    unsetenv("LSAN_OPTIONS");
+    ASSERT_TRUE(started);
     std::string window = session.wait_for_window("Kestran", 30000);
     ASSERT_FALSE(window.empty()) << session.wait_for_kestran(0).output;
+    // The window opens before the project is compiled and loaded; the editor
+    // writes its link report when it starts.
+    for (int waited = 0; waited < 30000 && !folder.exists("kestran/report.txt"); waited += 100) pause_ms(100);
+    ASSERT_TRUE(folder.exists("kestran/report.txt")) << session.wait_for_kestran(0).output;
     pause_ms(500);
     ASSERT_TRUE(session.press_key(window, "w", 150)); // tile 1
     ASSERT_TRUE(click(session, window, 4 * 16 + 8, 2 * 16 + 8));

@@ -169,7 +169,11 @@ TEST_F(system_commands, DisplayQueriesAndConditionals)
     } cases[] = {
         {"IF_SOFTWARE_RENDERING 0 @end", true},
         {"IF_HARDWARE_RENDERING 0 @end", false},
+#ifdef KESTRAN_DEVELOPER_BUILD
+        {"IF_DEVELOPER_BUILD 0 @end", true},
+#else
         {"IF_DEVELOPER_BUILD 0 @end", false},
+#endif
         {"IF_MULTI_TEXTURE 0 @end", texture_combiner_available},
     };
     for (const auto &c : cases) {

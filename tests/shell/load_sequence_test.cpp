@@ -101,13 +101,30 @@ const char developer_run_log[] = "Loading tokenised script file...\n\tOK!\n"
                                  "Linking spawn points together...\n\tOK!\n"
                                  "Loading paths...\n\tOK!\n"
                                  "Cross referencing resources...\n\tOK!\n"
+                                 "Setting up Simple GUI code...\n\tOK!\n"
                                  "Setting up zone shortcut lists...\n\tOK!\n"
                                  "Setting up localised zone lists...\n\tOK!\n"
                                  "Generating AI node lookup tables...\n\tOK!\n";
+// Every table is freed, each step logged in its fixed order.
 const char close_down_log[] = "CLOSING DOWN...\n\n"
+                              "Destroying object collision buffers tables...\n"
+                              "Destroying starfields...\n"
+                              "Destroying window sorting queues and windows...\n"
                               "Destroying tile block collision shapes and tile priority/property list...\n"
+                              "Destroying flag arrays...\n"
+                              "Destroying sprite list and bmp list...\n"
+                              "Destroying renderer state...\n"
+                              "Destroying textfiles...\n"
                               "Destroying tilemaps...\n"
-                              "Destroying tilesets...\n";
+                              "Destroying tilesets...\n"
+                              "Destroying paths...\n"
+                              "Destroying prefabs...\n"
+                              "Destroying trig tables...\n"
+                              "Destroying hiscore tables...\n"
+                              "Destroying datatables...\n"
+                              "Destroying Scripts...\n"
+                              "Destroying All Entity's Arrays...\n"
+                              "Destroying Global Parameter Lists...\n";
 } // namespace
 
 TEST_F(load_sequence, StepsAreLoggedInTheirFixedOrder)
@@ -266,6 +283,8 @@ TEST_F(load_sequence, CloseDownWritesTheBatchFileOnlyWhenAsked)
     EXPECT_TRUE(folder.exists("data_compile.bat"));
     EXPECT_EQ(folder.read("logfile.txt"), close_down_log);
 
+    // The close-down freed the word lists with everything else.
+    load_word_lists(batch_lists, 5);
     GAME_destroy_everything(true);
     EXPECT_EQ(folder.read("data_compile_kestran.BAT"), expected_batch);
     EXPECT_FALSE(folder.exists("data_compile.bat"));
