@@ -296,6 +296,9 @@ int SDL_main(int argc, char **argv)
     }
     bool any_rebuild =
         !options.rebuild_scripts.empty() || !options.rebuild_tilesets.empty() || !options.rebuild_tilemaps.empty();
+    // The game and the editor take SIGINT, SIGTERM and SIGHUP as requests to
+    // quit; a rebuild, which asks nobody, ends on them at once.
+    PLATFORM_INPUT_set_up_quit_signals(!any_rebuild);
 
     // 4. Virtual file system.
     ASSET_VFS_init(argv[0], project, pack_project[0] ? pack_project : project,
