@@ -123,6 +123,8 @@ bool run_project_selector(std::string &chosen_project)
 }
 
 // The game/editor chooser of the developer modes: true chooses the editor.
+// Asked to quit, it raises the close request and goes on to the game, which
+// ends before it starts.
 bool run_game_editor_chooser()
 {
     if (headless_mode) return false;
@@ -132,6 +134,7 @@ bool run_game_editor_chooser()
         if (PLATFORM_INPUT_quit_requested()) {
             PLATFORM_INPUT_clear_quit_requested();
             MAIN_request_close();
+            return false;
         }
         if (MAIN_take_pending_tick()) {
             CONTROL_update_all_input();
