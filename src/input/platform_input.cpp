@@ -1,11 +1,20 @@
 #include "input/platform_input.h"
 
 #include <SDL.h>
+#include <atomic>
+#include <csignal>
 #include <cstring>
+#include <signal.h>
 #include <vector>
 
 namespace {
 bool quit_flag = false;
+PLATFORM_INPUT_quit_source quit_source = PLATFORM_INPUT_QUIT_NONE;
+// The quit signal the pump has not taken yet (0 when none); the only thing
+// a signal handler touches.
+std::atomic<int> pending_quit_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+constexpr int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 bool headless = false;
 int mouse_x = 0, mouse_y = 0, mouse_z = 0, mouse_mask = 0;
 bool mouse_in_logical_pixels = false;
@@ -118,14 +127,35 @@ void reset_test_port(test_port &port)
     port.axes = 2;
 }
 
+void note_quit_request(PLATFORM_INPUT_quit_source source)
+{
+    quit_flag = true;
+    if (source > quit_source) quit_source = source;
+    quit_count++;
+}
+
+extern "C" void on_quit_signal(int signal_number)
+{
+    int none = 0;
+    if (pending_quit_signal.compare_exchange_strong(none, signal_number)) return;
+    // The last one is still waiting for the pump: nobody is listening, so
+    // this one has its usual effect.
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void take_quit_signal()
+{
+    int signal_number = pending_quit_signal.exchange(0);
+    if (signal_number == 0) return;
+    note_quit_request(signal_number == SIGINT ? PLATFORM_INPUT_QUIT_ASKED : PLATFORM_INPUT_QUIT_TERMINATE);
+}
+
 void handle_event(const SDL_Event &event)
 {
     event_count++;
     switch (event.type) {
-    case SDL_QUIT:
-        quit_flag = true;
-        quit_count++;
-        break;
+    case SDL_QUIT: note_quit_request(PLATFORM_INPUT_QUIT_ASKED); break;
     case SDL_WINDOWEVENT: window_event_count++; break;
     case SDL_KEYDOWN: keydown_count++; break;
     case SDL_MOUSEWHEEL: mouse_z += event.wheel.y; break;
@@ -177,8 +207,20 @@ void PLATFORM_INPUT_pump_events()
 {
     ensure_events();
     pump_count++;
+    take_quit_signal();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle_event(event);
+}
+
+void PLATFORM_INPUT_set_up_quit_signals(bool catch_them)
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action = {};
+    action.sa_handler = catch_them ? on_quit_signal : SIG_DFL;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : QUIT_SIGNALS) sigaddset(&action.sa_mask, signal_number);
+    for (int signal_number : QUIT_SIGNALS) sigaction(signal_number, &action, nullptr);
 }
 
 void PLATFORM_INPUT_begin_frame() { PLATFORM_INPUT_pump_events(); }
@@ -190,7 +232,12 @@ bool PLATFORM_INPUT_quit_requested()
 }
 
 bool PLATFORM_INPUT_quit_flag() { return quit_flag; }
-void PLATFORM_INPUT_clear_quit_requested() { quit_flag = false; }
+PLATFORM_INPUT_quit_source PLATFORM_INPUT_quit_requested_by() { return quit_source; }
+void PLATFORM_INPUT_clear_quit_requested()
+{
+    quit_flag = false;
+    quit_source = PLATFORM_INPUT_QUIT_NONE;
+}
 void PLATFORM_INPUT_set_headless(bool on) { headless = on; }
 
 int PLATFORM_INPUT_scancode_of(int code)
@@ -229,7 +276,9 @@ int PLATFORM_INPUT_readkey_ascii()
     // Waits in short slices so that a quit request, however it arrives, ends
     // the wait. Where no key can arrive (headless runs) only the keys
     // already queued are taken.
-    while (!quit_flag) {
+    for (;;) {
+        take_quit_signal();
+        if (quit_flag) return 0;
         SDL_Event event;
         bool waiting = keyboard_can_arrive();
         if (!(waiting ? SDL_WaitEventTimeout(&event, 50) : SDL_PollEvent(&event))) {
@@ -242,7 +291,6 @@ int PLATFORM_INPUT_readkey_ascii()
             return (key == SDLK_ESCAPE || (key >= 0 && key < 256)) ? (int)key : 0;
         }
     }
-    return 0;
 }
 
 void PLATFORM_INPUT_poll_mouse()
@@ -457,10 +505,6 @@ void PLATFORM_INPUT_test_set_axis(int port, int stick, int axis, int position)
     test.ports[port].axis[stick][axis] = position;
 }
 
-void PLATFORM_INPUT_test_request_quit()
-{
-    quit_flag = true;
-    quit_count++;
-}
+void PLATFORM_INPUT_test_request_quit() { note_quit_request(PLATFORM_INPUT_QUIT_ASKED); }
 
 void PLATFORM_INPUT_test_queue_key_ascii(int ascii) { test.queued_ascii = ascii; }

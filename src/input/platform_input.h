@@ -19,7 +19,25 @@ void PLATFORM_INPUT_pump_events();
 bool PLATFORM_INPUT_quit_requested();
 // Reports the quit flag without pumping.
 bool PLATFORM_INPUT_quit_flag();
+// Who asked to quit since the request was last cleared (the strongest when
+// several did). Reported without pumping.
+enum PLATFORM_INPUT_quit_source {
+    PLATFORM_INPUT_QUIT_NONE = 0,
+    // A person, who can ask again: the window closed, the platform's quit
+    // event, Ctrl+C in the terminal (SIGINT).
+    PLATFORM_INPUT_QUIT_ASKED = 1,
+    // The system, which asks once and waits: SIGTERM (a service manager,
+    // `timeout`, `kill`) or SIGHUP (the terminal went away).
+    PLATFORM_INPUT_QUIT_TERMINATE = 2,
+};
+PLATFORM_INPUT_quit_source PLATFORM_INPUT_quit_requested_by();
 void PLATFORM_INPUT_clear_quit_requested();
+// Keeps SDL from handling signals itself. With catch_them, SIGINT, SIGTERM
+// and SIGHUP become quit requests that the pump reports; a second one that
+// arrives before the pump has taken the first ends the process as the
+// signal would (nothing is listening: a long load, a hang). Without, they
+// keep their default effect (the rebuild modes, which never pump).
+void PLATFORM_INPUT_set_up_quit_signals(bool catch_them);
 bool PLATFORM_INPUT_key_state(int code);
 bool PLATFORM_INPUT_any_key_pressed();
 // Waits for the next key press and returns its character (27 for Escape,

@@ -235,10 +235,12 @@ int SCRIPTING_spawn_entity_by_name(const char *name, int x, int y, int p1, int p
     return 0;
 }
 
-void SCRIPTING_spawn_shutdown_entity()
+int SCRIPTING_spawn_shutdown_entity()
 {
+    // A game need not have one: it then ends at once when asked to.
     int script = GPL_find_word_value("SCRIPTS", "SHUTDOWN");
-    SCRIPTING_spawn_entity(first_processed_entity_in_list, script, 0, 0, PLACE_HEAD, -1);
+    if (script < 0) return -1;
+    return SCRIPTING_spawn_entity(first_processed_entity_in_list, script, 0, 0, PLACE_HEAD, -1);
 }
 
 int SCRIPTING_reset_entities_and_spawn(int caller, int script)

@@ -14,7 +14,9 @@ constexpr int ALIGN_CENTRE = 1, ALIGN_MIDDLE = 2, ALIGN_RIGHT = 4;
 // The top-level spawn by script name (the STARTUP entity, the shutdown
 // entity); -1 when the script is unknown or the pool is full.
 int SCRIPTING_spawn_entity_by_name(const char *name, int x, int y, int p1, int p2, int p3);
-void SCRIPTING_spawn_shutdown_entity();
+// The entity running "SHUTDOWN", at the head of the processing list; its id,
+// or -1 when the project has no such script or no slot is free.
+int SCRIPTING_spawn_shutdown_entity();
 int SCRIPTING_spawn_entity(int spawner, int script, int dx, int dy, int placement, int reference);
 int SCRIPTING_reset_entities_and_spawn(int caller, int script);
 

@@ -40,8 +40,6 @@ void sound_upkeep()
     SOUND_fade_channels();
 }
 
-bool platform_quit_flag() { return PLATFORM_INPUT_quit_flag(); }
-
 int draw_game_frame(bool loading_picture)
 {
     OUTPUT_clear_screen();
@@ -50,6 +48,63 @@ int draw_game_frame(bool loading_picture)
     if (draw_debug_overlay) MAIN_draw_debug_overlay(drawn);
     OUTPUT_updatescreen();
     return drawn;
+}
+
+void report_end_without_shutdown_script(const char *why)
+{
+    char text[256];
+    snprintf(text, sizeof text, "Ending the game without waiting for its SHUTDOWN script, which had not ended it %s.",
+             why);
+    MAIN_add_to_log(text);
+    fprintf(stderr, "Kestran: %s\n", text);
+}
+
+// What the game loop knows about the requests to quit of its run.
+struct close_requests {
+    bool game_started = false;     // a game tick has run
+    bool shutdown_running = false; // the shutdown entity was spawned
+    bool terminating = false;      // the system asked: the SHUTDOWN script's time is limited
+    uint32_t terminate_time = 0;
+};
+
+// Takes this pass's request to quit, spawns the shutdown entity for the
+// first one, and says whether the game must end now instead.
+bool answer_close_requests(const MAIN_loop_services &services, close_requests &state)
+{
+    if (PLATFORM_INPUT_quit_source asked = services.quit_requested()) {
+        services.clear_quit_request();
+        bool again = close_callback_signal != 0;
+        MAIN_request_close();
+        if (asked == PLATFORM_INPUT_QUIT_TERMINATE && !state.terminating) {
+            state.terminating = true;
+            state.terminate_time = services.wall_time_ms();
+        }
+        // Asked again: whatever the SHUTDOWN script is doing, the user wants out.
+        if (again) {
+            if (state.shutdown_running) report_end_without_shutdown_script("when quit was asked for again");
+            return true;
+        }
+    }
+    if (close_callback_signal == 1) {
+        close_callback_signal = 2;
+        // Before the first tick there is no game to shut down (and the first
+        // tick would sweep the entity away).
+        state.shutdown_running = state.game_started && services.spawn_shutdown_entity() >= 0;
+        if (!state.shutdown_running) {
+            MAIN_add_to_log("Quit requested and no SHUTDOWN script started (the project has none, no entity was free, "
+                            "or the game had not started): the game ends now.");
+            return true;
+        }
+        MAIN_add_to_log("Quit requested: the SHUTDOWN script decides how the game ends.");
+    }
+    if (state.shutdown_running && state.terminating &&
+        (uint32_t)(services.wall_time_ms() - state.terminate_time) >= MAIN_SHUTDOWN_GRACE_MS) {
+        char why[64];
+        snprintf(why, sizeof why, "%u seconds after the request to terminate", MAIN_SHUTDOWN_GRACE_MS / 1000);
+        report_end_without_shutdown_script(why);
+        return true;
+    }
+    return false;
 }
 
 // Caps the pending ticks without losing ticks the timer adds meanwhile
@@ -104,7 +159,7 @@ MAIN_loop_services MAIN_default_loop_services()
 {
     MAIN_loop_services services;
     services.pump_events = PLATFORM_INPUT_pump_events;
-    services.quit_requested = platform_quit_flag;
+    services.quit_requested = PLATFORM_INPUT_quit_requested_by;
     services.clear_quit_request = PLATFORM_INPUT_clear_quit_requested;
     services.spawn_shutdown_entity = SCRIPTING_spawn_shutdown_entity;
     services.sound_upkeep = sound_upkeep;
@@ -126,16 +181,13 @@ int MAIN_run_game_loop(const MAIN_loop_services &services)
     int ticks_run = 0;
     bool exit_loop = false;
     bool first_frame_logged = false;
+    close_requests closing;
     OUTPUT_set_message_rate_limit(true);
     for (;;) {
         services.pump_events();
-        if (services.quit_requested()) {
-            MAIN_request_close();
-            services.clear_quit_request();
-        }
-        if (close_callback_signal == 1) {
-            close_callback_signal = 2;
-            services.spawn_shutdown_entity();
+        if (answer_close_requests(services, closing)) {
+            GAME_end();
+            break;
         }
         // A run with a tick budget does not wait for the timer.
         if (fast_ticks && game_trigger.load() <= 0) game_trigger.store(MAIN_TICKS_PER_FRAME);
@@ -159,6 +211,7 @@ int MAIN_run_game_loop(const MAIN_loop_services &services)
             if (fast_ticks && game_state == 3 && ticks_run >= headless_tick_limit) game_state = 99;
             if (game_state == 3) {
                 services.game_tick();
+                closing.game_started = true;
                 ticks_run++;
                 exit_loop = false;
                 // A tick budget ends the game right after its last tick, so
@@ -204,6 +257,13 @@ int game_main()
 
 void GAME_reset_first_tick() { game_first_tick = true; }
 
+void GAME_end()
+{
+    CONTROL_stop_and_save_active_channels("exited_game_no_error");
+    game_first_tick = true;
+    game_state = 99;
+}
+
 void GAME_game()
 {
     if (game_first_tick) {
@@ -215,11 +275,7 @@ void GAME_game()
         return;
     }
     SCRIPTING_update_window_positions();
-    if (SCRIPTING_process_entities()) {
-        CONTROL_stop_and_save_active_channels("exited_game_no_error");
-        game_first_tick = true;
-        game_state = 99;
-    }
+    if (SCRIPTING_process_entities()) GAME_end();
 }
 
 namespace {

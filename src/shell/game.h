@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "input/platform_input.h"
 #include "script_runtime/interpreter.h"
 #include "storage/log.h"
 
@@ -13,6 +14,9 @@ constexpr int MAIN_TICK_MS = 16;          // 60 per second in integer arithmetic
 constexpr int MAIN_MAX_PENDING_TICKS = 4; // older ticks are dropped
 constexpr int MAIN_TICKS_PER_FRAME = 2;   // catch-up steps before a frame is drawn
 constexpr uint32_t MAIN_WATCHDOG_MS = 99;
+// How long a SHUTDOWN script may take to end the game after the system asked
+// the program to terminate (SIGTERM, SIGHUP).
+constexpr uint32_t MAIN_SHUTDOWN_GRACE_MS = 5000;
 
 // Headless automation: no window or sound device; -ticks runs N ticks as fast
 // as the machine goes and ends the game.
@@ -40,16 +44,17 @@ void MAIN_reset_frame_counter();
 uint32_t MAIN_get_wall_time_ms();
 // Takes one pending tick when there is one (used by waits outside the game loop).
 bool MAIN_take_pending_tick();
-// Raises the close request (0 -> 1); a later pass spawns the shutdown entity.
+// Raises the close request (0 -> 1); a later pass of the game loop spawns the
+// shutdown entity, or ends the game when it cannot.
 void MAIN_request_close();
 
 // What one pass of the game loop calls; tests replace them to drive the
 // loop's arithmetic without a display or a timer.
 struct MAIN_loop_services {
     void (*pump_events)();
-    bool (*quit_requested)();
+    PLATFORM_INPUT_quit_source (*quit_requested)(); // who asked since the request was cleared
     void (*clear_quit_request)();
-    void (*spawn_shutdown_entity)();
+    int (*spawn_shutdown_entity)(); // its id, or -1 when it cannot start
     void (*sound_upkeep)();
     void (*update_input)();
     void (*game_tick)();
@@ -60,9 +65,16 @@ struct MAIN_loop_services {
 MAIN_loop_services MAIN_default_loop_services();
 int MAIN_run_game_loop(const MAIN_loop_services &services);
 
+// Runs the game until it ends. Asked to quit, the game ends the way its
+// SHUTDOWN script decides; it ends at once when there is no such script (or
+// no room to start it), when quit is asked for again, or when the script
+// has not ended it MAIN_SHUTDOWN_GRACE_MS after a request to terminate.
 int game_main();
 int editor_main();
 void GAME_game();
+// Ends the game in progress: input being recorded is saved, the next
+// GAME_game starts a new game, and game_state becomes 99.
+void GAME_end();
 // Forgets a game in progress so that the next GAME_game starts a new one.
 void GAME_reset_first_tick();
 

@@ -123,6 +123,8 @@ bool run_project_selector(std::string &chosen_project)
 }
 
 // The game/editor chooser of the developer modes: true chooses the editor.
+// Asked to quit, it raises the close request and goes on to the game, which
+// ends before it starts.
 bool run_game_editor_chooser()
 {
     if (headless_mode) return false;
@@ -132,6 +134,7 @@ bool run_game_editor_chooser()
         if (PLATFORM_INPUT_quit_requested()) {
             PLATFORM_INPUT_clear_quit_requested();
             MAIN_request_close();
+            return false;
         }
         if (MAIN_take_pending_tick()) {
             CONTROL_update_all_input();
@@ -296,6 +299,9 @@ int SDL_main(int argc, char **argv)
     }
     bool any_rebuild =
         !options.rebuild_scripts.empty() || !options.rebuild_tilesets.empty() || !options.rebuild_tilemaps.empty();
+    // The game and the editor take SIGINT, SIGTERM and SIGHUP as requests to
+    // quit; a rebuild, which asks nobody, ends on them at once.
+    PLATFORM_INPUT_set_up_quit_signals(!any_rebuild);
 
     // 4. Virtual file system.
     ASSET_VFS_init(argv[0], project, pack_project[0] ? pack_project : project,

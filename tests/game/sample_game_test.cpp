@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -509,4 +510,21 @@ TEST(SampleGame, TheBossIsACoreWithChildPartsThatTakeTurnsToAttack)
     EXPECT_EQ(cannon["X"], core["X"]);
     EXPECT_EQ(cannon["Y"], core["Y"] + 16) << "BOSS_CANNON_OFFSET_Y";
     EXPECT_GE(dumped_count(dump, "ENEMY_SHOT"), 1) << "the pods' missiles";
+}
+
+TEST(SampleGame, AskedToQuitTheGameIsEndedByItsOwnShutdownScript)
+{
+    scratch_folder folder;
+    prepare_sample_game(folder);
+    std::filesystem::remove(folder.path() + "/logfile.txt");
+    kestran_in_background game({"-headless", "-debug"}, folder.path());
+    ASSERT_TRUE(game.wait_for_text("logfile.txt", "First frame drawn", 60000));
+    // Ctrl+C sets no time limit: nothing but the game's SHUTDOWN script ends it here.
+    game.send(SIGINT);
+    run_result run = game.wait(30000);
+    EXPECT_EQ(run.signal, 0) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(folder.read("logfile.txt").find("Quit requested: the SHUTDOWN script decides how the game ends."),
+              std::string::npos);
+    EXPECT_EQ(run.output.find("without waiting for its SHUTDOWN script"), std::string::npos) << run.output;
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "input/platform_input.h"
@@ -225,4 +228,75 @@ TEST_F(PlatformInput, TheSeamStandsInForKeysMouseAndPorts)
     // Leaving the seam returns to SDL's devices.
     PLATFORM_INPUT_set_test_mode(false);
     EXPECT_FALSE(PLATFORM_INPUT_key_state(75));
+}
+
+namespace {
+// Runs the body in a forked child (signal handlers are the whole process's);
+// the child's wait status.
+template <typename body_type> int in_child(body_type body)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+} // namespace
+
+TEST(PlatformInputSignals, QuitSignalsBecomeRequestsThatSayWhoAsked)
+{
+    int status = in_child([] {
+        PLATFORM_INPUT_set_up_quit_signals(true);
+        struct {
+            int signal_number;
+            PLATFORM_INPUT_quit_source source;
+        } cases[] = {{SIGINT, PLATFORM_INPUT_QUIT_ASKED},
+                     {SIGTERM, PLATFORM_INPUT_QUIT_TERMINATE},
+                     {SIGHUP, PLATFORM_INPUT_QUIT_TERMINATE}};
+        int step = 10;
+        for (const auto &c : cases) {
+            PLATFORM_INPUT_clear_quit_requested();
+            raise(c.signal_number);
+            // The pump takes it, as it takes the platform's quit event.
+            if (PLATFORM_INPUT_quit_flag()) _exit(step + 1);
+            PLATFORM_INPUT_pump_events();
+            if (!PLATFORM_INPUT_quit_flag()) _exit(step + 2);
+            if (PLATFORM_INPUT_quit_requested_by() != c.source) _exit(step + 3);
+            step += 10;
+        }
+        // Until cleared, the strongest of the requests is kept.
+        PLATFORM_INPUT_clear_quit_requested();
+        raise(SIGTERM);
+        PLATFORM_INPUT_pump_events();
+        raise(SIGINT);
+        PLATFORM_INPUT_pump_events();
+        if (PLATFORM_INPUT_quit_requested_by() != PLATFORM_INPUT_QUIT_TERMINATE) _exit(step + 1);
+        PLATFORM_INPUT_clear_quit_requested();
+        if (PLATFORM_INPUT_quit_flag() || PLATFORM_INPUT_quit_requested_by() != PLATFORM_INPUT_QUIT_NONE) {
+            _exit(step + 2);
+        }
+        // A second signal before the pump has taken the first: nothing is
+        // listening, so it ends the process as it would have.
+        raise(SIGTERM);
+        raise(SIGTERM);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed its check " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+TEST(PlatformInputSignals, QuitSignalsNotCaughtKeepTheirUsualEffectWithSdlRunning)
+{
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        int status = in_child([signal_number] {
+            PLATFORM_INPUT_set_up_quit_signals(false);
+            PLATFORM_INPUT_pump_events(); // SDL's events are running from here
+            raise(signal_number);
+            PLATFORM_INPUT_pump_events();
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << signal_number;
+        EXPECT_EQ(WTERMSIG(status), signal_number);
+    }
 }

@@ -1,11 +1,15 @@
 #include "support/test_support.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "script_runtime/entities.h"
@@ -60,6 +64,33 @@ void copy_fixture(const std::string &fixture, const std::string &destination)
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+namespace {
+// In a forked child: output to the descriptor, then the program in the folder.
+[[noreturn]] void exec_kestran(const std::vector<std::string> &arguments, const std::string &folder, int output)
+{
+    dup2(output, 1);
+    dup2(output, 2);
+    close(output);
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder + "/.userdata").c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    std::vector<char *> argv;
+    std::string binary = KESTRAN_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string &argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+}
+
+const char *const BACKGROUND_OUTPUT = ".kestran_output.txt";
+} // namespace
+
 run_result run_kestran(const std::vector<std::string> &arguments, const std::string &folder)
 {
     run_result result;
@@ -67,25 +98,8 @@ run_result run_kestran(const std::vector<std::string> &arguments, const std::str
     if (pipe(pipe_ends) != 0) return result;
     pid_t child = fork();
     if (child == 0) {
-        dup2(pipe_ends[1], 1);
-        dup2(pipe_ends[1], 2);
         close(pipe_ends[0]);
-        close(pipe_ends[1]);
-        if (chdir(folder.c_str()) != 0) _exit(127);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("HOME", folder.c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder + "/.userdata").c_str(), 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        std::vector<char *> argv;
-        std::string binary = KESTRAN_BINARY;
-        argv.push_back(binary.data());
-        std::vector<std::string> copies = arguments;
-        for (std::string &argument : copies) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        exec_kestran(arguments, folder, pipe_ends[1]);
     }
     close(pipe_ends[1]);
     char buffer[4096];
@@ -96,6 +110,64 @@ run_result run_kestran(const std::vector<std::string> &arguments, const std::str
     waitpid(child, &status, 0);
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    return result;
+}
+
+kestran_in_background::kestran_in_background(const std::vector<std::string> &arguments, const std::string &folder)
+    : folder_(folder)
+{
+    int output = open((folder + "/" + BACKGROUND_OUTPUT).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (output < 0) return;
+    child_ = fork();
+    if (child_ == 0) exec_kestran(arguments, folder, output);
+    close(output);
+}
+
+kestran_in_background::~kestran_in_background()
+{
+    if (running()) wait(0);
+}
+
+bool kestran_in_background::running()
+{
+    if (child_ <= 0 || reaped_) return false;
+    if (waitpid(child_, &status_, WNOHANG) != child_) return true;
+    reaped_ = true;
+    return false;
+}
+
+bool kestran_in_background::wait_for_text(const std::string &file, const std::string &text, int timeout_ms)
+{
+    for (int waited = 0;; waited += 20) {
+        if (read_file(folder_ + "/" + file).find(text) != std::string::npos) return true;
+        if (waited >= timeout_ms || !running()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void kestran_in_background::send(int signal_number)
+{
+    if (running()) kill(child_, signal_number);
+}
+
+run_result kestran_in_background::wait(int timeout_ms)
+{
+    run_result result;
+    if (child_ <= 0) return result;
+    bool killed = false;
+    for (int waited = 0; running(); waited += 20) {
+        if (waited >= timeout_ms) {
+            kill(child_, SIGKILL);
+            waitpid(child_, &status_, 0);
+            reaped_ = killed = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFEXITED(status_)) result.exit_code = WEXITSTATUS(status_);
+    if (WIFSIGNALED(status_)) result.signal = WTERMSIG(status_);
+    result.output = read_file(folder_ + "/" + BACKGROUND_OUTPUT);
+    if (killed) result.output += "\n(killed after " + std::to_string(timeout_ms) + " ms)";
     return result;
 }
 

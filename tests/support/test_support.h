@@ -33,6 +33,31 @@ struct run_result {
 // Runs build/kestran with the arguments in the given folder, with the
 // dummy video and audio drivers and a private HOME.
 run_result run_kestran(const std::vector<std::string> &arguments, const std::string &folder);
+
+// build/kestran started as run_kestran starts it, but left running in the
+// background for tests that signal it. Its output goes to a file in the
+// folder; it is killed if still running when the object goes.
+class kestran_in_background {
+  public:
+    kestran_in_background(const std::vector<std::string> &arguments, const std::string &folder);
+    ~kestran_in_background();
+    kestran_in_background(const kestran_in_background &) = delete;
+    kestran_in_background &operator=(const kestran_in_background &) = delete;
+    // Waits until a file (relative to the folder) holds the text; false after
+    // timeout_ms or when the program ended first.
+    bool wait_for_text(const std::string &file, const std::string &text, int timeout_ms);
+    void send(int signal_number);
+    // Waits for the end; after timeout_ms the program is killed (the result
+    // then has signal SIGKILL and its output says so).
+    run_result wait(int timeout_ms);
+
+  private:
+    bool running();
+    int child_ = -1;
+    int status_ = 0;
+    bool reaped_ = false;
+    std::string folder_;
+};
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &contents);
 // Copies a fixture folder from tests/fixtures into a destination folder.
