@@ -358,33 +358,22 @@ int SIMPGUI_create_v_drag_bar(int group, int id, int32_t *value, int x, int y, i
                            handle_size, mouse_button);
 }
 
-void SIMPGUI_sleep_group(int group)
+namespace {
+// Moves every button of the group in one of the states `from` (any in-use
+// state when from is SIMPGUI_FREE) to `to`.
+void change_group_status(int group, int32_t from, int32_t to)
 {
     for (button &b : bs) {
-        if (b.status != SIMPGUI_FREE && in_group(b, group)) b.status = SIMPGUI_ASLEEP;
+        bool matches = from == SIMPGUI_FREE ? b.status != SIMPGUI_FREE : b.status == from;
+        if (matches && in_group(b, group)) b.status = to;
     }
 }
+} // namespace
 
-void SIMPGUI_wake_group(int group)
-{
-    for (button &b : bs) {
-        if (b.status == SIMPGUI_ASLEEP && in_group(b, group)) b.status = SIMPGUI_ACTIVE;
-    }
-}
-
-void SIMPGUI_hide_group(int group)
-{
-    for (button &b : bs) {
-        if (b.status != SIMPGUI_FREE && in_group(b, group)) b.status = SIMPGUI_HIDDEN;
-    }
-}
-
-void SIMPGUI_unhide_group(int group)
-{
-    for (button &b : bs) {
-        if (b.status == SIMPGUI_HIDDEN && in_group(b, group)) b.status = SIMPGUI_ACTIVE;
-    }
-}
+void SIMPGUI_sleep_group(int group) { change_group_status(group, SIMPGUI_FREE, SIMPGUI_ASLEEP); }
+void SIMPGUI_wake_group(int group) { change_group_status(group, SIMPGUI_ASLEEP, SIMPGUI_ACTIVE); }
+void SIMPGUI_hide_group(int group) { change_group_status(group, SIMPGUI_FREE, SIMPGUI_HIDDEN); }
+void SIMPGUI_unhide_group(int group) { change_group_status(group, SIMPGUI_HIDDEN, SIMPGUI_ACTIVE); }
 
 void SIMPGUI_kill_group(int group)
 {

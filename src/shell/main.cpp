@@ -354,40 +354,35 @@ int SDL_main(int argc, char **argv)
     }
     bool parse_scripts;
     bool edit_directly = false;
-    if (rebuild != rebuild_kind::none) {
-        if (check_rebuild_name(rebuild_name, rebuild_option) != 0) {
-            ASSET_VFS_shutdown();
-            return 1;
-        }
-        parse_all_data = true;
+    // How the project's data is read: from its sources (compiled now) or
+    // from its compiled files.
+    auto read_data = [&](bool from_sources) {
+        parse_all_data = from_sources;
         create_dat_file = false;
-        load_from_dat_file = false;
+        load_from_dat_file = !from_sources;
         output_debug_information = options.debug;
-        parse_scripts = true;
-    } else if (!options.edit_project.empty() && !release_mode) {
-        // -edit: developer mode on that project, straight into the editor.
-        if (check_rebuild_name(options.edit_project, "-edit") != 0) {
-            ASSET_VFS_shutdown();
-            return 1;
-        }
-        parse_all_data = true;
-        create_dat_file = false;
-        load_from_dat_file = false;
-        output_debug_information = options.debug;
-        parse_scripts = true;
-        edit_directly = true;
-    } else if (!options.edit_project.empty() && release_mode) {
+        parse_scripts = from_sources;
+    };
+    bool editing = !options.edit_project.empty();
+    if (editing && release_mode && rebuild == rebuild_kind::none) {
         OUTPUT_message("-edit needs a developer build: this release build only runs the game.");
         ASSET_VFS_shutdown();
         return 1;
+    }
+    if (rebuild != rebuild_kind::none || editing) {
+        // A rebuild, or -edit: developer mode on that project, straight into the editor.
+        bool rebuilding = rebuild != rebuild_kind::none;
+        if (check_rebuild_name(rebuilding ? rebuild_name : options.edit_project, rebuilding ? rebuild_option : "-edit") !=
+            0) {
+            ASSET_VFS_shutdown();
+            return 1;
+        }
+        read_data(true);
+        edit_directly = !rebuilding;
     } else if (release_mode || options.dat || ((headless_mode || options.ticks >= 0) && !INPUT_SCRIPT_active())) {
         // Nobody sits at a headless or counted run to choose (unless a script
         // does): it runs the game from the compiled data, as a release build does.
-        parse_all_data = false;
-        create_dat_file = false;
-        load_from_dat_file = true;
-        output_debug_information = options.debug;
-        parse_scripts = false;
+        read_data(false);
     } else {
         std::string chosen;
         if (!run_project_selector(chosen)) {

@@ -173,6 +173,27 @@ TEST_F(EditorFrame, PanelIconsChooseTheFillToolAndPasteChoice)
     EXPECT_EQ(EDIT_UNDO_undo_steps(), 1);
 }
 
+TEST_F(EditorFrame, TheBlockToolLaysTheBrushOnAGridFromWhereThePressBegan)
+{
+    open({"120000", "000000"});
+    at_cell(0, 0); // grab the 2 x 1 brush "12"
+    press(2);
+    at_cell(1, 0);
+    frame();
+    release(2);
+    click_at(PANEL_X + 48 + 1 * 64 + 16 + 8, 136 + 80 + 8); // the block tool
+    at_cell(1, 1);
+    press(1);
+    for (int x = 2; x <= 5; x++) {
+        at_cell(x, 1);
+        frame();
+    }
+    release(1);
+    // Blocks start at columns 1 and 3 (and 5, cut by the map's edge).
+    EXPECT_EQ(map_rows(map), rows({"120000", "012121"}));
+    EXPECT_EQ(EDIT_UNDO_undo_steps(), 1);
+}
+
 TEST_F(EditorFrame, SizeNudgesResizeTheMapAsOneGesture)
 {
     open({"12", "34"});

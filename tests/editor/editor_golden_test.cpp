@@ -18,33 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 std::string reference(const std::string &name) { return std::string(KESTRAN_SOURCE_DIR) + "/docs/images/" + name; }
 
-// Pixels that differ by more than 48 in a channel, in parts per thousand; -1
-// when the images cannot be compared.
-int differing_per_mille(const std::string &a, const std::string &b)
-{
-    SDL_Surface *first = IMG_Load(a.c_str()), *second = IMG_Load(b.c_str());
-    int result = -1;
-    if (first && second && first->w == second->w && first->h == second->h) {
-        SDL_Surface *x = SDL_ConvertSurfaceFormat(first, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_Surface *y = SDL_ConvertSurfaceFormat(second, SDL_PIXELFORMAT_RGBA32, 0);
-        int64_t differing = 0;
-        for (int row = 0; row < x->h; row++) {
-            const uint8_t *p = (const uint8_t *)x->pixels + row * x->pitch;
-            const uint8_t *q = (const uint8_t *)y->pixels + row * y->pitch;
-            for (int col = 0; col < x->w; col++) {
-                int worst = 0;
-                for (int c = 0; c < 3; c++) worst = std::max(worst, std::abs(p[col * 4 + c] - q[col * 4 + c]));
-                if (worst > 48) differing++;
-            }
-        }
-        result = (int)(differing * 1000 / ((int64_t)x->w * x->h));
-        SDL_FreeSurface(x);
-        SDL_FreeSurface(y);
-    }
-    if (first) SDL_FreeSurface(first);
-    if (second) SDL_FreeSurface(second);
-    return result;
-}
 
 struct screen {
     const char *image;
@@ -69,7 +42,7 @@ void expect_screen(const screen &s)
         fs::copy_file(shot, reference(s.image), fs::copy_options::overwrite_existing);
         return;
     }
-    int differing = differing_per_mille(shot, reference(s.image));
+    int differing = differing_pixels_per_mille(shot, reference(s.image), 48);
     EXPECT_GE(differing, 0) << s.image << ": the images cannot be compared";
     EXPECT_LE(differing, 5) << s.image << " differs from the reference; if the change is meant, run make docs-images";
 }

@@ -3,6 +3,7 @@
 // are what the tests check.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "editor/editor_test_support.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -20,28 +22,7 @@ namespace {
 const char *const MAP_FILE = "kestran/tilemaps/FOUNDRY.TXT";
 constexpr int MAP_WIDTH = 20, MAP_HEIGHT = 60;
 
-// Every tile of the map's first "#MAP TILE DATA" block, layer by layer.
-std::vector<int> saved_tiles(const std::string &text)
-{
-    std::vector<int> tiles;
-    std::istringstream in(text);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("#MAP TILE DATA", 0) == 0) {
-            inside = true;
-            continue;
-        }
-        if (!inside) continue;
-        if (!line.empty() && line[0] == '#') break;
-        std::istringstream values(line);
-        std::string value;
-        while (std::getline(values, value, ',')) {
-            if (!value.empty() && value != "\r") tiles.push_back(std::stoi(value));
-        }
-    }
-    return tiles;
-}
+std::vector<int> saved_tiles(const std::string &text) { return map_text_tiles(text); }
 
 // The map's text with its tile block replaced.
 std::string with_tiles(const std::string &text, const std::vector<int> &tiles)
@@ -125,6 +106,19 @@ TEST_F(EditorRun, ClosingTheWindowSavesAsLeavingDoes)
 {
     run_result run = edit("wait 2\ntap W\nwait 1\nclick " + at(5, 5) + "\nwait 2\nquit\nwait 2\n");
     ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(tiles_now()[(size_t)cell(5, 5)], 1);
+}
+
+TEST_F(EditorRun, ATerminateSignalEndsTheEditorWithItsSaves)
+{
+    write_file(folder.path() + "/script.txt", "wait 2\ntap W\nwait 1\nclick " + at(5, 5) +
+                                                 "\nwait 2\nscreenshot painted.png\nwait 100000000\n");
+    kestran_in_background editor({"-headless", "-edit", "kestran", "FOUNDRY", "-inputscript", "script.txt"},
+                                 folder.path());
+    ASSERT_TRUE(editor.wait_for_text("painted.png", "PNG", 60000));
+    editor.send(SIGTERM);
+    run_result run = editor.wait(20000);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(tiles_now()[(size_t)cell(5, 5)], 1);
 }
 

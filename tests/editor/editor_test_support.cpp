@@ -1,5 +1,7 @@
 #include "editor/editor_test_support.h"
 
+#include <sstream>
+
 #include "editor/undo.h"
 #include "world/tilemaps.h"
 #include "world/tilesets.h"
@@ -60,4 +62,26 @@ std::vector<std::string> map_rows(int map, int layer)
         out.push_back(row);
     }
     return out;
+}
+
+std::vector<int> map_text_tiles(const std::string &text)
+{
+    std::vector<int> tiles;
+    std::istringstream in(text);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("#MAP TILE DATA", 0) == 0) {
+            inside = true;
+            continue;
+        }
+        if (!inside) continue;
+        if (!line.empty() && line[0] == '#') break;
+        std::istringstream values(line);
+        std::string value;
+        while (std::getline(values, value, ',')) {
+            if (!value.empty() && value != "\r") tiles.push_back(std::stoi(value));
+        }
+    }
+    return tiles;
 }

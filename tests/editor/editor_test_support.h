@@ -10,3 +10,6 @@
 int make_editor_map(const std::vector<std::string> &rows, int layers = 1, int tiles = 64);
 std::vector<std::string> map_rows(int map, int layer = 0);
 void clear_editor_world();
+
+// Every tile of a map text file's "#MAP TILE DATA" block, layer by layer.
+std::vector<int> map_text_tiles(const std::string &text);

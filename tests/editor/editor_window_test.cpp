@@ -4,38 +4,17 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "editor/editor_test_support.h"
 #include "support/test_support.h"
 #include "support/xvfb_session.h"
 
 namespace {
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::vector<int> tile_block(const std::string &text)
-{
-    std::vector<int> tiles;
-    std::istringstream in(text);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("#MAP TILE DATA", 0) == 0) {
-            inside = true;
-        } else if (inside && !line.empty() && line[0] == '#') {
-            break;
-        } else if (inside) {
-            std::istringstream values(line);
-            std::string value;
-            while (std::getline(values, value, ',')) {
-                if (!value.empty()) tiles.push_back(std::stoi(value));
-            }
-        }
-    }
-    return tiles;
-}
 
 // A held click at a window position.
 bool click(xvfb_session &session, const std::string &window, int x, int y)
@@ -57,7 +36,7 @@ TEST(EditorWindow, PaintUndoPaintSaveAndLeaveInARealWindow)
     scratch_folder folder;
     copy_sample_game(folder.path());
     const std::string map_file = "kestran/tilemaps/FOUNDRY.TXT";
-    std::vector<int> before = tile_block(folder.read(map_file));
+    std::vector<int> before = map_text_tiles(folder.read(map_file));
     ASSERT_EQ(before.size(), 20u * 60u * 2u);
 
     // The X server's own libraries keep allocations to the end that the leak
@@ -85,7 +64,7 @@ TEST(EditorWindow, PaintUndoPaintSaveAndLeaveInARealWindow)
     run_result run = session.wait_for_kestran(20000);
     EXPECT_EQ(run.exit_code, 0) << run.output;
 
-    std::vector<int> after = tile_block(folder.read(map_file));
+    std::vector<int> after = map_text_tiles(folder.read(map_file));
     ASSERT_EQ(after.size(), before.size()) << run.output;
     for (size_t i = 0; i < before.size(); i++) {
         int expected = i == (size_t)(6 + 20 * 4) ? 1 : before[i];

@@ -23,33 +23,6 @@ std::string reference_image(const std::string &fixture)
     return std::string(KESTRAN_FIXTURES) + "/" + fixture + "/expected.png";
 }
 
-// Pixels whose largest channel difference exceeds the threshold, in parts
-// per thousand of the image; -1 when the images cannot be compared.
-int differing_per_mille(const std::string &a, const std::string &b, int threshold)
-{
-    SDL_Surface *first = IMG_Load(a.c_str()), *second = IMG_Load(b.c_str());
-    int result = -1;
-    if (first && second && first->w == second->w && first->h == second->h) {
-        SDL_Surface *x = SDL_ConvertSurfaceFormat(first, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_Surface *y = SDL_ConvertSurfaceFormat(second, SDL_PIXELFORMAT_RGBA32, 0);
-        int64_t differing = 0;
-        for (int row = 0; row < x->h; row++) {
-            const uint8_t *p = (const uint8_t *)x->pixels + row * x->pitch;
-            const uint8_t *q = (const uint8_t *)y->pixels + row * y->pitch;
-            for (int col = 0; col < x->w; col++) {
-                int worst = 0;
-                for (int c = 0; c < 3; c++) worst = std::max(worst, std::abs(p[col * 4 + c] - q[col * 4 + c]));
-                if (worst > threshold) differing++;
-            }
-        }
-        result = (int)(differing * 1000 / ((int64_t)x->w * x->h));
-        SDL_FreeSurface(x);
-        SDL_FreeSurface(y);
-    }
-    if (first) SDL_FreeSurface(first);
-    if (second) SDL_FreeSurface(second);
-    return result;
-}
 
 // The fixture with the language file and the generated images it was drawn
 // with (the background, font and ship sheet, at places 0, 1 and 2 of its
@@ -121,7 +94,7 @@ void expect_headless_run_matches(const std::string &fixture)
         fs::copy_file(folder.path() + "/shot.png", reference_image(fixture), fs::copy_options::overwrite_existing);
         GTEST_SKIP() << "reference image written";
     }
-    int differing = differing_per_mille(folder.path() + "/shot.png", reference_image(fixture), 16);
+    int differing = differing_pixels_per_mille(folder.path() + "/shot.png", reference_image(fixture), 16);
     EXPECT_GE(differing, 0) << "the images cannot be compared";
     EXPECT_LE(differing, 2) << run.output;
 }
@@ -149,7 +122,7 @@ void expect_real_window_matches(const std::string &fixture)
     int code = run_in_xvfb(folder.path(), {"-ticks", "6", "-screenshot", "window.png"}, output);
     ASSERT_EQ(code, 0) << output;
     ASSERT_TRUE(folder.exists("window.png")) << output;
-    int differing = differing_per_mille(folder.path() + "/window.png", reference_image(fixture), 64);
+    int differing = differing_pixels_per_mille(folder.path() + "/window.png", reference_image(fixture), 64);
     EXPECT_GE(differing, 0) << "the images cannot be compared";
     EXPECT_LE(differing, 30) << output;
 }

@@ -1,5 +1,10 @@
 #include "support/test_support.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+#include <algorithm>
+#include <cstdlib>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -223,4 +228,30 @@ std::map<std::string, int> dumped_entity(const std::string &dump, const std::str
         if (equals != std::string::npos) values[line.substr(1, equals - 1)] = atoi(line.c_str() + equals + 3);
     }
     return values;
+}
+
+int differing_pixels_per_mille(const std::string &a, const std::string &b, int threshold)
+{
+    SDL_Surface *first = IMG_Load(a.c_str()), *second = IMG_Load(b.c_str());
+    int result = -1;
+    if (first && second && first->w == second->w && first->h == second->h) {
+        SDL_Surface *x = SDL_ConvertSurfaceFormat(first, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_Surface *y = SDL_ConvertSurfaceFormat(second, SDL_PIXELFORMAT_RGBA32, 0);
+        int64_t differing = 0;
+        for (int row = 0; row < x->h; row++) {
+            const uint8_t *p = (const uint8_t *)x->pixels + row * x->pitch;
+            const uint8_t *q = (const uint8_t *)y->pixels + row * y->pitch;
+            for (int col = 0; col < x->w; col++) {
+                int worst = 0;
+                for (int c = 0; c < 3; c++) worst = std::max(worst, std::abs(p[col * 4 + c] - q[col * 4 + c]));
+                if (worst > threshold) differing++;
+            }
+        }
+        result = (int)(differing * 1000 / ((int64_t)x->w * x->h));
+        SDL_FreeSurface(x);
+        SDL_FreeSurface(y);
+    }
+    if (first) SDL_FreeSurface(first);
+    if (second) SDL_FreeSurface(second);
+    return result;
 }

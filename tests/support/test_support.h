@@ -84,3 +84,8 @@ int take_running_entity();
 // The variables of the first entity of an entity dump that runs that script,
 // by name (empty when none does).
 std::map<std::string, int> dumped_entity(const std::string &dump, const std::string &script);
+
+// Pixels of two images whose largest channel difference exceeds the
+// threshold, in parts per thousand; -1 when the images cannot be compared
+// (missing, undecodable or of different sizes).
+int differing_pixels_per_mille(const std::string &a, const std::string &b, int threshold);
