@@ -159,6 +159,7 @@ int main(int argc, char **argv)
     std::filesystem::create_directories(folder + "/bench/tilemaps");
     if (chdir(folder.c_str()) != 0) return 1;
     strcpy(project, "bench");
+    MAIN_set_write_back_to_source(true); // as in an editor session
     start = clock_type::now();
     bool text_saved = TILEMAPS_save(drawn);
     double save_text_ms = ms_since(start);
