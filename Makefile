@@ -58,15 +58,24 @@ run: game
 	fi
 
 # Opens the sample game in the editor (its overview; MAP=FOUNDRY opens that
-# map).
-# build/game is prepared once and then kept: `make game` or `make run` would
-# start it afresh from game/.
+# map). The editor runs in build/game, where the generated images are; when
+# it ends, the maps, tilesets and paths it saved are copied back into game/,
+# so that the next `make run` (which starts build/game afresh) plays them
+# (the rebuilds leave working-directory copies of some files there, which
+# the editor reads and saves in place of the project's own: those win).
 edit: build
 	@if [ ! -d $(BUILD_DIR)/game/$(PROJECT) ]; then $(MAKE) --no-print-directory game; fi
-	@echo "Editing $(BUILD_DIR)/game/$(PROJECT) (saved there; make run and make game start afresh from game/)"
 	@cd $(BUILD_DIR)/game; \
 	if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -z "$$CI" ]; then \
-	  ../kestran -edit $(PROJECT) $(MAP); \
+	  ../kestran -edit $(PROJECT) $(MAP); status=$$?; \
+	  for item in tilemaps tilesets paths editor_settings.txt; do \
+	    if [ -e $(PROJECT)/$$item ]; then cp -r $(PROJECT)/$$item $(CURDIR)/game/$(PROJECT)/; fi; \
+	  done; \
+	  for item in tilemaps tilesets; do \
+	    if [ -d $$item ]; then cp -r $$item $(CURDIR)/game/$(PROJECT)/; fi; \
+	  done; \
+	  echo "The maps, tilesets and paths the editor saved are copied back into game/$(PROJECT)."; \
+	  exit $$status; \
 	else \
 	  echo "No display found: the editor needs a window (try: xvfb-run make edit)"; \
 	fi
