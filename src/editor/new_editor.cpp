@@ -232,6 +232,7 @@ bool EDIT_save_all(std::string *summary)
     if (failed.empty()) {
         // The autosaves are older than what was just saved: they would only mislead.
         for (const tilemap_record &m : cm) {
+            if (!FILE_is_plain_file_name(m.name)) continue;
             std::error_code error;
             std::filesystem::remove(FILE_native_path(autosave_name(m.name).c_str()), error);
         }
@@ -247,13 +248,14 @@ bool EDIT_save_all(std::string *summary)
 int EDIT_autosave()
 {
     int written = 0;
+    std::set<int> failed; // tried again at the next autosave
     for (int map : unsaved_autosaves) {
         if (map < 0 || map >= (int)cm.size() || !FILE_is_plain_file_name(cm[(size_t)map].name)) continue;
         std::string name = autosave_name(cm[(size_t)map].name);
-        if (!FILE_create_folders_for(name.c_str())) continue;
-        if (TILEMAPS_save_text_to(map, name.c_str())) written++;
+        if (FILE_create_folders_for(name.c_str()) && TILEMAPS_save_text_to(map, name.c_str())) written++;
+        else failed.insert(map);
     }
-    unsaved_autosaves.clear();
+    unsaved_autosaves.swap(failed);
     return written;
 }
 
@@ -271,6 +273,7 @@ std::vector<std::string> EDIT_newer_autosaves()
     std::vector<std::string> out;
     namespace fs = std::filesystem;
     for (const tilemap_record &m : cm) {
+        if (!FILE_is_plain_file_name(m.name)) continue;
         std::error_code error;
         std::string autosave = FILE_native_path(autosave_name(m.name).c_str());
         if (!fs::exists(autosave, error)) continue;

@@ -250,14 +250,19 @@ void TILEMAPS_draw_stored_tiles(const EDIT_brush &brush, int map, int cell_x, in
     int frames = OUTPUT_bitmap_frames(bitmap);
     float cell = (float)EDIT_cell_size(map) * zoom;
     float left = EDIT_cell_screen_x(map, cell_x, view_x, zoom), top = EDIT_cell_screen_y(map, cell_y, view_y, zoom);
-    for (int l = 0; l < brush.depth; l++) {
-        for (int by = 0; by < brush.height; by++) {
-            for (int bx = 0; bx < brush.width; bx++) {
+    // Only the brush cells on the screen are drawn, however large the brush.
+    int first_x = std::max(0, (int)std::floor(-left / cell)), first_y = std::max(0, (int)std::floor(-top / cell));
+    int end_x = std::min(brush.width, (int)std::ceil(((float)EDIT_SCREEN_WIDTH - left) / cell));
+    int end_y = std::min(brush.height, (int)std::ceil(((float)EDIT_SCREEN_HEIGHT - top) / cell));
+    for (int l = 0; l < brush.depth && bitmap >= 0; l++) {
+        for (int by = first_y; by < end_y; by++) {
+            for (int bx = first_x; bx < end_x; bx++) {
                 int tile = brush.tile(bx, by, l);
-                if (tile <= 0 || tile >= count || bitmap < 0 || tile >= frames) continue;
+                if (tile <= 0 || tile >= count || tile >= frames) continue;
                 float x0 = left + (float)bx * cell, y0 = top + (float)by * cell;
                 add_quad(x0, y0, x0 + cell, y0 + cell, sdl_bmps[(size_t)bitmap].sprites[(size_t)tile], 255);
             }
+            if (quads.size() >= 4 * 16384) flush_quads(bitmap);
         }
         flush_quads(bitmap);
     }

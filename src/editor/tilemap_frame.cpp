@@ -248,8 +248,12 @@ void view_keys()
     }
     if (ctrl_down()) {
         const char *label = nullptr;
+        // A gesture still held (a stroke, a nudge) is finished before it can be undone.
+        bool held = EDIT_UNDO_in_step();
         bool redo = CONTROL_key_hit(KEY_Y) || (CONTROL_key_hit(KEY_Z) && shift_down());
-        if (redo) {
+        if (held && (redo || CONTROL_key_hit(KEY_Z))) {
+            EDIT_status("LET GO OF THE MOUSE BUTTON FIRST");
+        } else if (redo) {
             if (EDIT_UNDO_redo(&label)) EDIT_status("REDONE: %s", label);
             else EDIT_status("NOTHING TO REDO");
         } else if (CONTROL_key_hit(KEY_Z)) {
@@ -421,6 +425,9 @@ int TILEMAPS_edit_call_appropriate_editor(int mode, int message, const EDIT_mode
 bool TILEMAPS_edit(bool first_call, int map)
 {
     if (first_call) open_editor(map);
+    // An undo, a redo or a resize may have changed the map's size.
+    clamp_layer();
+    clamp_view();
     EDIT_status_tick();
     SIMPGUI_check_all_buttons();
     edit_frame.view_width = TILEMAPS_mode_view_width(edit_frame.mode, edit_frame.dialogues);
@@ -428,6 +435,7 @@ bool TILEMAPS_edit(bool first_call, int map)
     draw_view();
     edit_frame.pointer_icon = EDIT_ICON_POINTER;
     int owned = TILEMAPS_edit_call_appropriate_editor(edit_frame.mode, EDIT_MESSAGE_RUN, mode_call());
+    if (EDIT_UNDO_take_history_lost()) EDIT_status("THAT CHANGE WAS TOO LARGE TO UNDO: THE UNDO HISTORY IS EMPTY");
     if (EDIT_status_frames_left() > 0) OUTPUT_text(8, 8, EDIT_status_text(), 255, 255, 255, 10000);
     draw_help();
     EDIT_draw_icon(edit_frame.pointer_icon, CONTROL_mouse_x(), CONTROL_mouse_y());

@@ -184,7 +184,8 @@ void view_mouse(const EDIT_mode_call &call)
             EDIT_status("FILLED %lld CELLS", (long long)filled);
         }
     }
-    if (CONTROL_mouse_down(MOUSE_LEFT) && state.stroke) {
+    // A stroke dragged over the panel paints nothing there (the cells are hidden).
+    if (CONTROL_mouse_down(MOUSE_LEFT) && state.stroke && call.mouse_x < call.view_width) {
         if (state.tool == 0) {
             TILEMAPS_paste_map_section(call.map, call.layer, cx, cy, state.brush, state.paste);
         } else if (state.tool == 1) {
@@ -254,6 +255,10 @@ int TILEMAPS_edit_tilemap(int message, const EDIT_mode_call &call)
     // the map follows, one gesture while the button is held.
     bool nudged = false;
     for (int id = 0; id < 6; id++) nudged = nudged || SIMPGUI_get_click_status(SIZE_GROUP, id);
+    if (nudged && (int64_t)state.width * state.height * state.layers > TILEMAPS_MAX_CELLS) {
+        EDIT_status("A MAP HOLDS %lld CELLS AT MOST", (long long)TILEMAPS_MAX_CELLS);
+        nudged = false;
+    }
     if (nudged && (state.width != m.width || state.height != m.height || state.layers != m.layers)) {
         if (!state.resizing) EDIT_UNDO_begin("RESIZE");
         state.resizing = true;
@@ -301,7 +306,8 @@ int TILEMAPS_edit_tilemap(int message, const EDIT_mode_call &call)
     if (!ctrl_down() && (CONTROL_key_hit(KEY_W) || CONTROL_key_hit(KEY_S))) {
         int count = std::max(TILESETS_get_tile_count(m.tileset), 1);
         int tile = state.brush.tiles[0] + (CONTROL_key_hit(KEY_W) ? 1 : -1);
-        if (tile >= count) tile = 0;
+        // Beyond either end (or from a tile the tileset lacks) it wraps round.
+        if (tile >= count || tile < -1) tile = CONTROL_key_hit(KEY_W) ? 0 : count - 1;
         if (tile < 0) tile = count - 1;
         set_single_tile(tile);
         EDIT_status("TILE = %d", tile);

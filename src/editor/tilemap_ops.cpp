@@ -68,11 +68,12 @@ void restore_lost(std::vector<T> &values, int k, map_size from, map_size to, con
     }
 }
 
+// The array at the new size: cells in both sizes keep their values.
 template <typename T>
-void resized(std::vector<T> &values, int k, map_size from, map_size to, T fresh)
+bool resized(const std::vector<T> &values, int k, map_size from, map_size to, T fresh, std::vector<T> &out)
 {
-    if (values.size() != (size_t)from.width * from.height * from.layers * k) return;
-    std::vector<T> out((size_t)to.width * to.height * to.layers * k, fresh);
+    if (values.size() != (size_t)from.width * from.height * from.layers * k) return false;
+    out.assign((size_t)to.width * to.height * to.layers * k, fresh);
     int w = std::min(from.width, to.width), h = std::min(from.height, to.height), n = std::min(from.layers, to.layers);
     for (int l = 0; l < n; l++) {
         for (int y = 0; y < h; y++) {
@@ -80,27 +81,43 @@ void resized(std::vector<T> &values, int k, map_size from, map_size to, T fresh)
             std::copy(src, src + (size_t)w * k, out.begin() + (((size_t)l * to.height + y) * to.width) * k);
         }
     }
-    values.swap(out);
+    return true;
 }
 
+// Every array is made at the new size before any replaces the old one, so a
+// failure leaves the map as it was.
 bool resize_arrays(tilemap_record &m, map_size to)
 {
     map_size from{m.width, m.height, m.layers};
+    std::vector<int16_t> tiles;
+    std::vector<uint8_t> marks, tag_type;
+    std::vector<int8_t> tag_x, tag_y;
+    std::vector<float> simple, complex, layer_colours;
+    bool has[8] = {};
     try {
-        resized<int16_t>(m.tiles, 1, from, to, 0);
-        resized<uint8_t>(m.group_marks, 1, from, to, 0);
-        resized<uint8_t>(m.helper_tag_type, 1, from, to, 0);
-        resized<int8_t>(m.helper_tag_x, 1, from, to, 0);
-        resized<int8_t>(m.helper_tag_y, 1, from, to, 0);
-        resized<float>(m.simple_vertex_colours, 3, from, to, 1.0f);
-        resized<float>(m.complex_vertex_colours, 12, from, to, 1.0f);
-        if (m.layer_vertex_colours.size() == (size_t)from.layers * 3) {
-            m.layer_vertex_colours.resize((size_t)to.layers * 3, 1.0f);
+        has[0] = resized<int16_t>(m.tiles, 1, from, to, 0, tiles);
+        has[1] = resized<uint8_t>(m.group_marks, 1, from, to, 0, marks);
+        has[2] = resized<uint8_t>(m.helper_tag_type, 1, from, to, 0, tag_type);
+        has[3] = resized<int8_t>(m.helper_tag_x, 1, from, to, 0, tag_x);
+        has[4] = resized<int8_t>(m.helper_tag_y, 1, from, to, 0, tag_y);
+        has[5] = resized<float>(m.simple_vertex_colours, 3, from, to, 1.0f, simple);
+        has[6] = resized<float>(m.complex_vertex_colours, 12, from, to, 1.0f, complex);
+        if ((has[7] = m.layer_vertex_colours.size() == (size_t)from.layers * 3)) {
+            layer_colours = m.layer_vertex_colours;
+            layer_colours.resize((size_t)to.layers * 3, 1.0f);
         }
     } catch (const std::bad_alloc &) {
         OUTPUT_message("Could not allocate memory to resize map! Arsebadgers!");
         return false;
     }
+    if (has[0]) m.tiles.swap(tiles);
+    if (has[1]) m.group_marks.swap(marks);
+    if (has[2]) m.helper_tag_type.swap(tag_type);
+    if (has[3]) m.helper_tag_x.swap(tag_x);
+    if (has[4]) m.helper_tag_y.swap(tag_y);
+    if (has[5]) m.simple_vertex_colours.swap(simple);
+    if (has[6]) m.complex_vertex_colours.swap(complex);
+    if (has[7]) m.layer_vertex_colours.swap(layer_colours);
     m.width = to.width;
     m.height = to.height;
     m.layers = to.layers;

@@ -2,19 +2,23 @@
 
 #include <algorithm>
 #include <deque>
+#include <new>
 #include <string>
 
 #include "world/tilemaps.h"
 
 namespace {
-// A run of consecutive cells of one array that all held old_value and now
-// hold new_value.
+// A run of consecutive cells of one array: either all held old_value and
+// now hold new_value, or (literal) each cell's old and new values are kept
+// in the step's value list from `first_value` on, two per cell.
 struct cell_run {
     int32_t map;
     uint8_t array;
+    bool literal;
     int64_t start;
     int64_t count;
     int32_t old_value, new_value;
+    size_t first_value;
 };
 
 struct record_change {
@@ -26,6 +30,7 @@ struct record_change {
 struct step {
     const char *label = "";
     std::vector<cell_run> runs;
+    std::vector<int32_t> values; // old and new values of literal runs
     std::vector<record_change> records;
     // Changes in the order they were made: a run's index, or a record's
     // index with the top bit set.
@@ -38,13 +43,18 @@ constexpr uint32_t RECORD_BIT = 0x80000000u;
 std::deque<step> undo_steps, redo_steps;
 step current;
 int depth = 0;
+// The step being recorded outgrew the budget (or memory): it cannot be
+// undone, and the steps before it could not be undone after it either.
+bool current_too_large = false;
+bool history_lost = false;
 size_t budget = EDIT_UNDO_DEFAULT_BUDGET;
 size_t used = 0;
 EDIT_UNDO_changed_hook changed_hook = nullptr;
 
 size_t step_bytes(const step &s)
 {
-    size_t bytes = sizeof(step) + s.runs.capacity() * sizeof(cell_run) + s.order.capacity() * sizeof(uint32_t);
+    size_t bytes = sizeof(step) + s.runs.capacity() * sizeof(cell_run) + s.order.capacity() * sizeof(uint32_t) +
+                   s.values.capacity() * sizeof(int32_t);
     for (const record_change &r : s.records) bytes += sizeof(record_change) + r.before.capacity() + r.after.capacity();
     return bytes;
 }
@@ -139,6 +149,15 @@ void clear_redo()
 void finish_step()
 {
     if (!current.runs.empty()) report_run(current.runs.back());
+    if (current_too_large) {
+        current_too_large = false;
+        current = step{};
+        undo_steps.clear();
+        redo_steps.clear();
+        used = 0;
+        history_lost = true;
+        return;
+    }
     if (current.order.empty()) {
         current = step{};
         return;
@@ -153,10 +172,16 @@ void finish_step()
     drop_oldest_over_budget();
 }
 
-void apply_run(const cell_run &r, bool forward)
+void apply_run(const step &s, const cell_run &r, bool forward)
 {
     if (!valid_map(r.map)) return;
-    write_cells(cm[(size_t)r.map], r.array, r.start, r.count, forward ? r.new_value : r.old_value);
+    if (r.literal) {
+        for (int64_t k = 0; k < r.count; k++) {
+            write_cells(cm[(size_t)r.map], r.array, r.start + k, 1, s.values[r.first_value + (size_t)k * 2 + (forward ? 1 : 0)]);
+        }
+    } else {
+        write_cells(cm[(size_t)r.map], r.array, r.start, r.count, forward ? r.new_value : r.old_value);
+    }
     cm[(size_t)r.map].touched = 1;
     report_run(r);
 }
@@ -171,7 +196,7 @@ void apply_step(const step &s, bool forward)
             if (r.apply) r.apply(r.map, forward ? r.after : r.before);
             report_whole_map(r.map);
         } else {
-            apply_run(s.runs[entry], forward);
+            apply_run(s, s.runs[entry], forward);
         }
     }
 }
@@ -208,6 +233,52 @@ void EDIT_UNDO_end()
 
 bool EDIT_UNDO_in_step() { return depth > 0; }
 
+namespace {
+// Adds a cell's change to the step: it extends the last run when it follows
+// it (a uniform run while the values agree, a literal run otherwise).
+void record_cell(int map, EDIT_cell_array array, int64_t index, int32_t old_value, int32_t new_value)
+{
+    try {
+        if (!current.runs.empty() && (current.order.back() & RECORD_BIT) == 0) {
+            cell_run &last = current.runs.back();
+            if (last.map == map && last.array == array && last.start + last.count == index) {
+                if (!last.literal && last.old_value == old_value && last.new_value == new_value) {
+                    last.count++;
+                    return;
+                }
+                if (!last.literal && last.count == 1) {
+                    // A single cell becomes the start of a literal run.
+                    last.literal = true;
+                    last.first_value = current.values.size();
+                    current.values.push_back(last.old_value);
+                    current.values.push_back(last.new_value);
+                }
+                if (last.literal) {
+                    current.values.push_back(old_value);
+                    current.values.push_back(new_value);
+                    last.count++;
+                    if ((last.count & 4095) == 0 && step_bytes(current) > budget) current_too_large = true;
+                    return;
+                }
+            }
+            report_run(last);
+        }
+        current.order.push_back((uint32_t)current.runs.size());
+        current.runs.push_back({map, (uint8_t)array, false, index, 1, old_value, new_value, 0});
+        if ((current.runs.size() & 4095) == 0 && step_bytes(current) > budget) current_too_large = true;
+    } catch (const std::bad_alloc &) {
+        current_too_large = true;
+    }
+}
+} // namespace
+
+bool EDIT_UNDO_take_history_lost()
+{
+    bool lost = history_lost;
+    history_lost = false;
+    return lost;
+}
+
 void EDIT_UNDO_set_cell(int map, EDIT_cell_array array, int64_t index, int32_t value)
 {
     if (!valid_map(map)) return;
@@ -220,18 +291,7 @@ void EDIT_UNDO_set_cell(int map, EDIT_cell_array array, int64_t index, int32_t v
     m.touched = 1;
     bool own_step = depth == 0;
     if (own_step) EDIT_UNDO_begin("CHANGE");
-    if (!current.runs.empty() && (current.order.back() & RECORD_BIT) == 0) {
-        cell_run &last = current.runs.back();
-        if (last.map == map && last.array == array && last.start + last.count == index && last.old_value == old_value &&
-            last.new_value == new_value) {
-            last.count++;
-            if (own_step) EDIT_UNDO_end();
-            return;
-        }
-        report_run(last);
-    }
-    current.order.push_back((uint32_t)current.runs.size());
-    current.runs.push_back({map, (uint8_t)array, index, 1, old_value, new_value});
+    if (!current_too_large) record_cell(map, array, index, old_value, new_value);
     if (own_step) EDIT_UNDO_end();
 }
 
@@ -248,8 +308,15 @@ void EDIT_UNDO_record(int map, EDIT_UNDO_apply apply, std::vector<uint8_t> befor
     bool own_step = depth == 0;
     if (own_step) EDIT_UNDO_begin("CHANGE");
     if (!current.runs.empty() && (current.order.back() & RECORD_BIT) == 0) report_run(current.runs.back());
-    current.order.push_back((uint32_t)current.records.size() | RECORD_BIT);
-    current.records.push_back({map, apply, std::move(before), std::move(after)});
+    if (!current_too_large) {
+        try {
+            current.order.push_back((uint32_t)current.records.size() | RECORD_BIT);
+            current.records.push_back({map, apply, std::move(before), std::move(after)});
+            if (step_bytes(current) > budget) current_too_large = true;
+        } catch (const std::bad_alloc &) {
+            current_too_large = true;
+        }
+    }
     if (valid_map(map)) cm[(size_t)map].touched = 1;
     report_whole_map(map);
     if (own_step) EDIT_UNDO_end();
@@ -275,6 +342,8 @@ void EDIT_UNDO_clear()
     current = step{};
     depth = 0;
     used = 0;
+    current_too_large = false;
+    history_lost = false;
 }
 
 void EDIT_UNDO_set_changed_hook(EDIT_UNDO_changed_hook hook) { changed_hook = hook; }

@@ -48,6 +48,10 @@ int EDIT_UNDO_undo_steps();
 int EDIT_UNDO_redo_steps();
 size_t EDIT_UNDO_memory_used();
 void EDIT_UNDO_set_budget(size_t bytes);
+// True once after a step that was too large for the budget (or for memory)
+// was made: the change stays, but it and every step before it cannot be
+// undone any more.
+bool EDIT_UNDO_take_history_lost();
 void EDIT_UNDO_clear();
 
 // Called for every cell rectangle a change, an undo or a redo touches (the

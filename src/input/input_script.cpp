@@ -24,6 +24,7 @@ struct command {
 constexpr int MOUSE_LEFT = -1, MOUSE_RIGHT = -2, MOUSE_MIDDLE = -3;
 constexpr int MAX_SCRIPT_LINES = 1000000;
 constexpr int MAX_WAIT = 100000000;
+constexpr int MAX_COORDINATE = 100000, MAX_WHEEL = 1000;
 
 std::vector<command> commands;
 size_t next_command = 0;
@@ -108,7 +109,10 @@ bool parse(const char *line, command &out, bool &empty, std::string *why)
     };
     if (strcasecmp(word, "mouse") == 0 || strcasecmp(word, "click") == 0) {
         out.kind = strcasecmp(word, "mouse") == 0 ? op::mouse : op::click;
-        if (!read_int(p, out.a) || !read_int(p, out.b)) return fail("expected two numbers, X and Y");
+        if (!read_int(p, out.a) || !read_int(p, out.b) || std::abs(out.a) > MAX_COORDINATE ||
+            std::abs(out.b) > MAX_COORDINATE) {
+            return fail("expected two numbers, X and Y, from -100000 to 100000");
+        }
     } else if (strcasecmp(word, "down") == 0 || strcasecmp(word, "up") == 0 || strcasecmp(word, "tap") == 0) {
         out.kind = strcasecmp(word, "down") == 0 ? op::down : strcasecmp(word, "up") == 0 ? op::up : op::tap;
         std::string name = rest_of(p);
@@ -116,7 +120,7 @@ bool parse(const char *line, command &out, bool &empty, std::string *why)
         if (name.empty() || out.a == 0) return fail("unknown key or mouse button name");
     } else if (strcasecmp(word, "wheel") == 0) {
         out.kind = op::wheel;
-        if (!read_int(p, out.a)) return fail("expected the number of wheel steps");
+        if (!read_int(p, out.a) || std::abs(out.a) > MAX_WHEEL) return fail("expected wheel steps from -1000 to 1000");
     } else if (strcasecmp(word, "wait") == 0) {
         out.kind = op::wait;
         if (!read_int(p, out.a) || out.a < 0 || out.a > MAX_WAIT) return fail("expected a number of ticks");
@@ -124,6 +128,8 @@ bool parse(const char *line, command &out, bool &empty, std::string *why)
         out.kind = op::screenshot;
         out.text = rest_of(p);
         if (out.text.empty()) return fail("expected a file name");
+        // Pictures go inside the working directory, like every other file a run writes.
+        if (!FILE_is_safe_relative_path(out.text.c_str())) return fail("the file name leaves the working directory");
     } else if (strcasecmp(word, "quit") == 0) {
         out.kind = op::quit;
     } else {
@@ -137,6 +143,8 @@ void set_input(int code, bool down)
     if (code < 0) {
         int bit = code == MOUSE_LEFT ? 1 : code == MOUSE_RIGHT ? 2 : 4;
         mouse_mask = down ? (mouse_mask | bit) : (mouse_mask & ~bit);
+        // The program may have moved the pointer meanwhile: a button keeps it there.
+        PLATFORM_INPUT_test_mouse_position(&mouse_x, &mouse_y);
         PLATFORM_INPUT_test_set_mouse(mouse_x, mouse_y, mouse_mask);
     } else {
         PLATFORM_INPUT_test_set_key(code, down);
@@ -220,8 +228,7 @@ void INPUT_SCRIPT_step()
             PLATFORM_INPUT_test_set_mouse(mouse_x, mouse_y, mouse_mask);
             break;
         case op::click:
-            mouse_x = c.a;
-            mouse_y = c.b;
+            PLATFORM_INPUT_test_set_mouse(c.a, c.b, mouse_mask);
             set_input(MOUSE_LEFT, true);
             release_next_tick.push_back(MOUSE_LEFT);
             break;

@@ -1,5 +1,8 @@
 #include "input/platform_input.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <SDL.h>
 #include <atomic>
 #include <csignal>
@@ -466,7 +469,18 @@ void PLATFORM_INPUT_test_set_mouse(int x, int y, int buttons_mask)
     test.mouse_mask = buttons_mask;
 }
 
-void PLATFORM_INPUT_test_move_wheel(int amount) { mouse_z += amount; }
+void PLATFORM_INPUT_test_move_wheel(int amount)
+{
+    // The wheel's sum saturates rather than overflow.
+    int64_t sum = (int64_t)mouse_z + amount;
+    mouse_z = (int)std::clamp<int64_t>(sum, INT32_MIN / 2, INT32_MAX / 2);
+}
+
+void PLATFORM_INPUT_test_mouse_position(int *x, int *y)
+{
+    if (x) *x = test.mouse_x;
+    if (y) *y = test.mouse_y;
+}
 
 void PLATFORM_INPUT_test_set_port_count(int count)
 {

@@ -95,6 +95,8 @@ void PLATFORM_INPUT_test_set_key(int code, bool down);
 void PLATFORM_INPUT_test_release_all();
 void PLATFORM_INPUT_test_set_mouse(int x, int y, int buttons_mask);
 void PLATFORM_INPUT_test_move_wheel(int amount);
+// Where the test seam's pointer is (moved by the program too, by a warp).
+void PLATFORM_INPUT_test_mouse_position(int *x, int *y);
 // Sets the number of test ports (0..8); each starts as a game controller.
 // Counts as a port scan.
 void PLATFORM_INPUT_test_set_port_count(int count);

@@ -119,7 +119,7 @@ void check_drag_bar(int index, int pos, int size)
             if (travel > 0) {
                 nv += (int64_t)((double)((int64_t)b.maximum - b.minimum) / travel * (pos - b.drag_start_mouse));
             }
-            write_value(b, (int32_t)std::clamp<int64_t>(nv, b.minimum, b.maximum));
+            write_value(b, (int32_t)std::clamp<int64_t>(nv, std::min(b.minimum, b.maximum), std::max(b.minimum, b.maximum)));
             b.clicked = true;
         }
     } else {

@@ -315,7 +315,16 @@ int editor_main()
             return 0;
         }
         if (fast_ticks && game_trigger.load() <= 0) game_trigger.store(1);
-        while (game_trigger.load() > 0) {
+        // Slow passes (a save of a huge map) must not pile up ticks that keep
+        // the loop from reading events: pending ticks are capped as in the
+        // game, at most two run between two pumps, and an idle loop sleeps.
+        cap_pending_ticks();
+        if (game_trigger.load() <= 0) {
+            if (quit) return 0;
+            PLATFORM_sleep_ms(1);
+            continue;
+        }
+        for (int passes = 0; passes < MAIN_TICKS_PER_FRAME && game_trigger.load() > 0; passes++) {
             INPUT_SCRIPT_step();
             CONTROL_update_all_input();
             frames_so_far++;
@@ -327,12 +336,11 @@ int editor_main()
             case 99: leave = true; break;
             default: break;
             }
-            if (game_trigger.fetch_sub(1) - 1 <= 0) {
-                OUTPUT_updatescreen();
-                frame_count.fetch_add(1);
-                take_requested_screenshot();
-            }
+            game_trigger.fetch_sub(1);
         }
+        OUTPUT_updatescreen();
+        frame_count.fetch_add(1);
+        take_requested_screenshot();
         if (quit || leave) return 0;
     }
 }

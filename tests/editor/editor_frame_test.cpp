@@ -130,6 +130,38 @@ TEST_F(EditorFrame, PaintingStrokesAreOneUndoStepEach)
     EXPECT_EQ(guide_box_width, 40);
 }
 
+TEST_F(EditorFrame, UndoWaitsUntilTheHeldStrokeIsFinished)
+{
+    open({"0000"});
+    tap(KEY_W);
+    at_cell(0, 0);
+    press(1);
+    ctrl_tap(KEY_Z); // ignored: the stroke is still held
+    at_cell(3, 0);
+    frame();
+    release(1);
+    EXPECT_EQ(map_rows(map), rows({"1001"}));
+    EXPECT_EQ(EDIT_UNDO_undo_steps(), 1);
+    ctrl_tap(KEY_Z);
+    EXPECT_EQ(map_rows(map), rows({"0000"}));
+}
+
+TEST_F(EditorFrame, TheEditingLayerFollowsAMapThatLostLayers)
+{
+    open({"00"}, 4);
+    tap(KEY_1 + 3);
+    EXPECT_EQ(edit_frame.layer, 3);
+    // The layers' minus nudge.
+    mouse_x = PANEL_X + 176 + 8;
+    mouse_y = 32 + 2 * 32 - 12 + 8;
+    press(1);
+    release(1);
+    EXPECT_EQ(cm[(size_t)map].layers, 3);
+    EXPECT_EQ(edit_frame.layer, 2);
+    ctrl_tap(KEY_Z);
+    EXPECT_EQ(cm[(size_t)map].layers, 4);
+}
+
 TEST_F(EditorFrame, TheRightButtonGrabsABrushThatTheLeftButtonPastes)
 {
     open({"123000", "456000", "000000", "000000"});

@@ -208,15 +208,15 @@ TEST_F(EditorRun, ATileTheTilesetLacksIsMarkedRedAndCanBePaintedOver)
 TEST_F(EditorRun, UnknownProjectsAndMapsAreNamed)
 {
     run_result run = run_kestran({"-headless", "-edit", "nosuch"}, folder.path());
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exit_code, 1) << run.output;
     EXPECT_NE(run.output.find("Unknown project for -edit"), std::string::npos) << run.output;
     write_file(folder.path() + "/script.txt", "wait 2\nquit\n");
     run = run_kestran({"-headless", "-edit", "kestran", "NOSUCHMAP", "-inputscript", "script.txt"}, folder.path());
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 0) << "signal " << run.signal << "\n" << run.output;
     EXPECT_NE(run.output.find("no map named 'NOSUCHMAP'"), std::string::npos) << run.output;
     write_file(folder.path() + "/bad.txt", "wait 2\nfrobnicate 3\n");
     run = run_kestran({"-headless", "-edit", "kestran", "-inputscript", "bad.txt"}, folder.path());
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exit_code, 1) << run.output;
     EXPECT_NE(run.output.find("bad.txt', line 2: unknown command"), std::string::npos) << run.output;
 }
 } // namespace

@@ -22,7 +22,7 @@ bool click(xvfb_session &session, const std::string &window, int x, int y)
     if (session.xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)}) != 0) return false;
     pause_ms(150);
     if (session.xdotool({"mousedown", "1"}) != 0) return false;
-    pause_ms(150);
+    pause_ms(400); // held for several frames, however busy the machine is
     bool up = session.xdotool({"mouseup", "1"}) == 0;
     pause_ms(150);
     return up;
@@ -52,15 +52,15 @@ TEST(EditorWindow, PaintUndoPaintSaveAndLeaveInARealWindow)
     for (int waited = 0; waited < 30000 && !folder.exists("kestran/report.txt"); waited += 100) pause_ms(100);
     ASSERT_TRUE(folder.exists("kestran/report.txt")) << session.wait_for_kestran(0).output;
     pause_ms(500);
-    ASSERT_TRUE(session.press_key(window, "w", 150)); // tile 1
+    ASSERT_TRUE(session.press_key(window, "w", 400)); // tile 1
     ASSERT_TRUE(click(session, window, 4 * 16 + 8, 2 * 16 + 8));
-    ASSERT_TRUE(session.press_key(window, "ctrl+z", 150));
+    ASSERT_TRUE(session.press_key(window, "ctrl+z", 400));
     ASSERT_TRUE(click(session, window, 6 * 16 + 8, 4 * 16 + 8));
-    ASSERT_TRUE(session.press_key(window, "ctrl+s", 150));
+    ASSERT_TRUE(session.press_key(window, "ctrl+s", 400));
     pause_ms(300);
-    ASSERT_TRUE(session.press_key(window, "Escape", 150)); // to the overview
+    ASSERT_TRUE(session.press_key(window, "Escape", 400)); // to the overview
     pause_ms(300);
-    ASSERT_TRUE(session.press_key(window, "Escape", 150)); // out of the editor
+    ASSERT_TRUE(session.press_key(window, "Escape", 400)); // out of the editor
     run_result run = session.wait_for_kestran(20000);
     EXPECT_EQ(run.exit_code, 0) << run.output;
 

@@ -114,6 +114,39 @@ TEST_F(TilemapOps, FillOfAWholeLargeLayerRecordsFewRuns)
     EXPECT_EQ(map_rows(map)[0], std::string(512, '0'));
 }
 
+TEST_F(TilemapOps, AFillThatAlternatesTilesIsKeptCompactlyAndUndoneExactly)
+{
+    int map = make_editor_map(rows(256, std::string(256, '0')));
+    EDIT_brush stripes;
+    stripes.width = 2;
+    stripes.tiles = {1, 2};
+    TILEMAPS_fill_area(map, 0, 0, 0, stripes, PASTE_OVERWRITE);
+    EXPECT_EQ(map_rows(map)[7].substr(0, 6), "121212");
+    // Old and new values of every cell, and little else.
+    EXPECT_LT(EDIT_UNDO_memory_used(), 256u * 256u * 8u * 3u / 2u);
+    ASSERT_TRUE(EDIT_UNDO_undo());
+    EXPECT_EQ(map_rows(map), rows(256, std::string(256, '0')));
+    ASSERT_TRUE(EDIT_UNDO_redo());
+    EXPECT_EQ(map_rows(map)[255].substr(250), "121212");
+}
+
+TEST_F(TilemapOps, AStepTooLargeForTheBudgetStaysDoneAndEmptiesTheHistory)
+{
+    int map = make_editor_map(rows(256, std::string(256, '0')));
+    EDIT_UNDO_set_tile(map, 0, 0, 0, 5); // an earlier step
+    EDIT_UNDO_set_budget(64 * 1024);
+    EDIT_brush stripes;
+    stripes.width = 2;
+    stripes.tiles = {1, 2};
+    TILEMAPS_fill_area(map, 0, 0, 1, stripes, PASTE_OVERWRITE);
+    EXPECT_TRUE(EDIT_UNDO_take_history_lost());
+    EXPECT_FALSE(EDIT_UNDO_take_history_lost()); // said once
+    EXPECT_EQ(EDIT_UNDO_undo_steps(), 0);
+    EXPECT_EQ(map_rows(map)[1].substr(0, 4), "1212");
+    EXPECT_EQ(map_rows(map)[0][0], '5');
+    EDIT_UNDO_set_budget(EDIT_UNDO_DEFAULT_BUDGET);
+}
+
 TEST_F(TilemapOps, ResizingKeepsCellsAndUndoBringsBackWhatAShrinkCut)
 {
     int map = make_editor_map({"123", "456"}, 2);
