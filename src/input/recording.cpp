@@ -1,8 +1,11 @@
 #include "input/recording.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 
 #include "storage/file_stuff.h"
 #include "storage/message_sink.h"
@@ -204,22 +207,51 @@ std::string demo_save_name(const char *name, int index)
     return text;
 }
 
+// Reads at most CONTROL_DEMO_MAX_BYTES + 1 bytes: a longer file is no demo.
 bool read_whole_file(FILE *file, std::vector<uint8_t> &data)
 {
     data.clear();
     uint8_t buffer[65536];
     size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) data.insert(data.end(), buffer, buffer + got);
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) {
+        data.insert(data.end(), buffer, buffer + got);
+        if (data.size() > CONTROL_DEMO_MAX_BYTES) break;
+    }
     return !ferror(file);
+}
+
+// Why an open file cannot be a demo ("" when it can): anything but a plain
+// file (a device or a pipe may never end), or one larger than a demo can be.
+std::string not_a_demo(FILE *file)
+{
+    struct stat info;
+    if (fileno(file) < 0 || fstat(fileno(file), &info) != 0) return ""; // read from the archive: the read is bounded
+    if (!S_ISREG(info.st_mode)) return "it is not a plain file";
+    if ((uint64_t)info.st_size > CONTROL_DEMO_MAX_BYTES) {
+        return "it holds " + std::to_string((long long)info.st_size) + " bytes, more than a demo can (" +
+               std::to_string(CONTROL_DEMO_MAX_BYTES) + ")";
+    }
+    return "";
 }
 
 // Reads a demo from an open file into the bay. A damaged file is reported
 // and changes nothing; neither does a bay in the middle of a recording.
 bool load_demo(int player, FILE *file, const char *shown_name)
 {
+    std::string refused = not_a_demo(file);
+    if (!refused.empty()) {
+        fclose(file);
+        OUTPUT_message_format("The demo file '%.200s' is refused: %s.", shown_name, refused.c_str());
+        return false;
+    }
     std::vector<uint8_t> data;
     bool read = read_whole_file(file, data);
     fclose(file);
+    if (data.size() > CONTROL_DEMO_MAX_BYTES) {
+        OUTPUT_message_format("The demo file '%.200s' is refused: it is larger than a demo can be (%llu bytes).",
+                              shown_name, (unsigned long long)CONTROL_DEMO_MAX_BYTES);
+        return false;
+    }
     if (!valid_player(player)) return false;
     CONTROL_recording_bay &bay = rpi[player];
     if (bay.recording || bay.start_recording_next_tick) {

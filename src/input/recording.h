@@ -15,6 +15,10 @@
 constexpr int CONTROL_PLAYERS = 8;
 constexpr int CONTROL_BUTTONS = 32;
 constexpr int CONTROL_DEMO_HEADER_SIZE = 2184;
+// The largest demo file read: 256 MB, hours of play with every button
+// changing at every tick. Anything larger, and anything that is not a
+// plain file, is refused before it is read.
+constexpr uint64_t CONTROL_DEMO_MAX_BYTES = (uint64_t)256 << 20;
 // Streams grow by this many runs when full (and start with as many).
 constexpr int CONTROL_RECORDING_GROWTH = 8192;
 

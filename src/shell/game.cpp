@@ -1,5 +1,6 @@
 #include "shell/game.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "compiler/global_param_list.h"
@@ -314,17 +315,19 @@ int editor_main()
         if (headless_mode && headless_tick_limit < 0 && (!INPUT_SCRIPT_active() || INPUT_SCRIPT_finished())) {
             return 0;
         }
-        if (fast_ticks && game_trigger.load() <= 0) game_trigger.store(1);
         // Slow passes (a save of a huge map) must not pile up ticks that keep
         // the loop from reading events: pending ticks are capped as in the
         // game, at most two run between two pumps, and an idle loop sleeps.
+        // A counted or scripted run ignores the clock: one pass a frame, so
+        // its pictures are the same however busy the machine is.
         cap_pending_ticks();
-        if (game_trigger.load() <= 0) {
+        int due = fast_ticks ? 1 : std::min(game_trigger.load(), MAIN_TICKS_PER_FRAME);
+        if (due <= 0) {
             if (quit) return 0;
             PLATFORM_sleep_ms(1);
             continue;
         }
-        for (int passes = 0; passes < MAIN_TICKS_PER_FRAME && game_trigger.load() > 0; passes++) {
+        for (int passes = 0; passes < due; passes++) {
             INPUT_SCRIPT_step();
             CONTROL_update_all_input();
             frames_so_far++;
@@ -336,7 +339,7 @@ int editor_main()
             case 99: leave = true; break;
             default: break;
             }
-            game_trigger.fetch_sub(1);
+            if (!fast_ticks) game_trigger.fetch_sub(1);
         }
         OUTPUT_updatescreen();
         frame_count.fetch_add(1);

@@ -3,6 +3,8 @@
 // are refused without harm.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -365,6 +367,34 @@ TEST_F(Recording, DamagedDemosAreRefusedAndLeaveTheBayAsItWas)
         EXPECT_TRUE(rpi[1].loaded) << c.what;
     }
     EXPECT_FALSE(CONTROL_load_demo_file(1, "no such file.dem"));
+}
+
+TEST_F(Recording, DevicesAndOversizedFilesAreRefusedBeforeTheyAreRead)
+{
+    scratch_folder folder;
+    record(50);
+    ASSERT_TRUE(CONTROL_load_demo_file(1, write_and_name(folder, "good.dem", CONTROL_demo_to_bytes(rpi[0])).c_str()));
+    // A sparse file one byte past the limit: refused by its size at once.
+    std::string huge = folder.path() + "/huge.dem";
+    FILE *file = fopen(huge.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(ftruncate(fileno(file), (off_t)CONTROL_DEMO_MAX_BYTES + 1), 0);
+    fclose(file);
+    struct {
+        const char *what;
+        std::string path;
+        const char *said;
+    } cases[] = {
+        {"an endless device", "/dev/zero", "not a plain file"},
+        {"a file larger than any demo", huge, "more than a demo can"},
+    };
+    for (const auto &c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(CONTROL_load_demo_file(1, c.path.c_str())) << c.what;
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(rpi[1].recorded_ticks, 50) << c.what; // the loaded demo stays
+    }
 }
 
 TEST_F(Recording, FuzzedDemosNeverBreakLoadingOrPlayback)
