@@ -31,41 +31,43 @@ struct map_size {
     int32_t width, height, layers;
 };
 
-// Appends the values of one cell array (k elements per cell) for every cell
-// of the old size that lies outside the new size, in cell order.
-template <typename T>
-void save_lost(const std::vector<T> &values, int k, map_size from, map_size to, std::vector<uint8_t> &out)
+// Calls visit(first cell, cells) for every run of cells of the size `from`
+// that lies outside the size `to`, in cell order (one run a row).
+template <typename Visit>
+void for_each_lost_run(map_size from, map_size to, Visit visit)
 {
-    if (values.size() != (size_t)from.width * from.height * from.layers * k) return;
     for (int l = 0; l < from.layers; l++) {
         for (int y = 0; y < from.height; y++) {
             bool whole_row = l >= to.layers || y >= to.height;
             int x0 = whole_row ? 0 : to.width;
-            if (x0 >= from.width) continue;
-            size_t first = ((size_t)l * from.height + y) * from.width + x0;
-            size_t count = (size_t)(from.width - x0) * k;
-            const uint8_t *p = (const uint8_t *)(values.data() + first * k);
-            out.insert(out.end(), p, p + count * sizeof(T));
+            if (x0 < from.width) visit(((size_t)l * from.height + y) * from.width + x0, (size_t)(from.width - x0));
         }
     }
 }
 
+// Appends the values of one cell array (k elements per cell) for every cell
+// of the old size that lies outside the new size.
+template <typename T>
+void save_lost(const std::vector<T> &values, int k, map_size from, map_size to, std::vector<uint8_t> &out)
+{
+    if (values.size() != (size_t)from.width * from.height * from.layers * k) return;
+    for_each_lost_run(from, to, [&](size_t first, size_t cells) {
+        const uint8_t *p = (const uint8_t *)(values.data() + first * k);
+        out.insert(out.end(), p, p + cells * k * sizeof(T));
+    });
+}
+
+// Puts back what save_lost kept, as long as the record holds it.
 template <typename T>
 void restore_lost(std::vector<T> &values, int k, map_size from, map_size to, const uint8_t *&in, const uint8_t *end)
 {
     if (values.size() != (size_t)from.width * from.height * from.layers * k) return;
-    for (int l = 0; l < from.layers; l++) {
-        for (int y = 0; y < from.height; y++) {
-            bool whole_row = l >= to.layers || y >= to.height;
-            int x0 = whole_row ? 0 : to.width;
-            if (x0 >= from.width) continue;
-            size_t first = ((size_t)l * from.height + y) * from.width + x0;
-            size_t bytes = (size_t)(from.width - x0) * k * sizeof(T);
-            if ((size_t)(end - in) < bytes) return;
-            memcpy((uint8_t *)(values.data() + first * k), in, bytes);
-            in += bytes;
-        }
-    }
+    for_each_lost_run(from, to, [&](size_t first, size_t cells) {
+        size_t bytes = cells * k * sizeof(T);
+        if ((size_t)(end - in) < bytes) return;
+        memcpy((uint8_t *)(values.data() + first * k), in, bytes);
+        in += bytes;
+    });
 }
 
 // The array at the new size: cells in both sizes keep their values.
