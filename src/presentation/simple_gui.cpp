@@ -51,6 +51,18 @@ void set_image(button &b, int bitmap, int frame)
     b.height = height > 0 ? height : 32;
 }
 
+// An image button: the first free record with its picture; null when the pool is full.
+button *take_image_button(int kind, int group, int id, int32_t *value, int x, int y, int bitmap, int frame,
+                          int mouse_button)
+{
+    int index = take_button(kind, group, id, value, x, y, mouse_button);
+    if (index < 0) return nullptr;
+    set_image(bs[index], bitmap, frame);
+    return &bs[index];
+}
+
+int index_of(const button *b) { return b ? (int)(b - bs) : -1; }
+
 int32_t read_value(const button &b) { return b.value ? *b.value : 0; }
 void write_value(button &b, int32_t v)
 {
@@ -279,22 +291,20 @@ int SIMPGUI_next_free_button()
 int SIMPGUI_create_toggle_button(int group, int id, int32_t *value, int x, int y, int bitmap, int frame,
                                  int mouse_button)
 {
-    int index = take_button(SIMPGUI_TOGGLE, group, id, value, x, y, mouse_button);
-    if (index < 0) return -1;
-    set_image(bs[index], bitmap, frame);
-    bs[index].lit = read_value(bs[index]) > 0;
-    return index;
+    button *b = take_image_button(SIMPGUI_TOGGLE, group, id, value, x, y, bitmap, frame, mouse_button);
+    if (!b) return -1;
+    b->lit = read_value(*b) > 0;
+    return index_of(b);
 }
 
 int SIMPGUI_create_radio_set_button(int group, int id, int32_t *value, int x, int y, int bitmap, int frame,
                                     int mouse_button, int set_value)
 {
-    int index = take_button(SIMPGUI_RADIO, group, id, value, x, y, mouse_button);
-    if (index < 0) return -1;
-    set_image(bs[index], bitmap, frame);
-    bs[index].set_value = set_value;
-    bs[index].lit = read_value(bs[index]) == set_value;
-    return index;
+    button *b = take_image_button(SIMPGUI_RADIO, group, id, value, x, y, bitmap, frame, mouse_button);
+    if (!b) return -1;
+    b->set_value = set_value;
+    b->lit = read_value(*b) == set_value;
+    return index_of(b);
 }
 
 int SIMPGUI_create_set_button(int group, int id, int32_t *value, int x, int y, int bitmap, int frame,
@@ -308,26 +318,23 @@ int SIMPGUI_create_set_button(int group, int id, int32_t *value, int x, int y, i
 int SIMPGUI_create_binary_toggle_button(int group, int id, int32_t *value, int x, int y, int bitmap, int frame,
                                         int mouse_button, int mask)
 {
-    int index = take_button(SIMPGUI_BIT_TOGGLE, group, id, value, x, y, mouse_button);
-    if (index < 0) return -1;
-    set_image(bs[index], bitmap, frame);
-    bs[index].mask = mask;
-    bs[index].lit = read_value(bs[index]) != 0 && mask != 0;
-    return index;
+    button *b = take_image_button(SIMPGUI_BIT_TOGGLE, group, id, value, x, y, bitmap, frame, mouse_button);
+    if (!b) return -1;
+    b->mask = mask;
+    b->lit = read_value(*b) != 0 && mask != 0;
+    return index_of(b);
 }
 
 int SIMPGUI_create_nudge_button(int group, int id, int32_t *value, int x, int y, int bitmap, int frame,
                                 int mouse_button, int minimum, int maximum, int amount, bool wrap)
 {
-    int index = take_button(SIMPGUI_NUDGE, group, id, value, x, y, mouse_button);
-    if (index < 0) return -1;
-    button &b = bs[index];
-    set_image(b, bitmap, frame);
-    b.minimum = minimum;
-    b.maximum = maximum;
-    b.nudge_amount = amount;
-    b.wrap = wrap;
-    return index;
+    button *b = take_image_button(SIMPGUI_NUDGE, group, id, value, x, y, bitmap, frame, mouse_button);
+    if (!b) return -1;
+    b->minimum = minimum;
+    b->maximum = maximum;
+    b->nudge_amount = amount;
+    b->wrap = wrap;
+    return index_of(b);
 }
 
 int SIMPGUI_create_h_ramp_button(int group, int id, int32_t *value, int x, int y, int width, int height, int minimum,
