@@ -93,13 +93,17 @@ void OUTPUT_setup_project_list(const char *text)
 
 // ---------------------------------------------------------------- text
 
+namespace {
+// The project's font, or the engine's own when the project has none.
+int text_font() { return OUTPUT_sprite(small_font_gfx, 0) ? small_font_gfx : OUTPUT_builtin_font(); }
+} // namespace
+
 void OUTPUT_lay_out_text(int x, int y, const char *text, int r, int g, int b, int scale,
                          std::vector<platform_renderer_vertex> &vertices)
 {
     vertices.clear();
     if (!text) return;
-    // A project without a font of its own writes with the engine's.
-    int font = OUTPUT_sprite(small_font_gfx, 0) ? small_font_gfx : OUTPUT_builtin_font();
+    int font = text_font();
     const sprite_struct *base = OUTPUT_sprite(font, 0);
     if (!base) return;
     bool visible = false;
@@ -133,8 +137,7 @@ void OUTPUT_text(int x, int y, const char *text, int r, int g, int b, int scale)
     static std::vector<platform_renderer_vertex> vertices;
     OUTPUT_lay_out_text(x, y, text, r, g, b, scale, vertices);
     if (vertices.empty()) return;
-    int font = OUTPUT_sprite(small_font_gfx, 0) ? small_font_gfx : OUTPUT_builtin_font();
-    PLATFORM_RENDERER_draw_textured_quad_batch(sdl_bmps[(size_t)font].texture, vertices.data(),
+    PLATFORM_RENDERER_draw_textured_quad_batch(sdl_bmps[(size_t)text_font()].texture, vertices.data(),
                                                (int)vertices.size() / 4, 0);
 }
 
