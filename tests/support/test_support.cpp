@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
@@ -254,4 +255,28 @@ int differing_pixels_per_mille(const std::string &a, const std::string &b, int t
     if (first) SDL_FreeSurface(first);
     if (second) SDL_FreeSurface(second);
     return result;
+}
+
+void expect_editor_screen(const std::string &image, const std::vector<std::string> &arguments,
+                          const std::string &script)
+{
+    scratch_folder folder;
+    copy_sample_game(folder.path());
+    folder.write("script.txt", script);
+    std::vector<std::string> all = {"-headless", "-inputscript", "script.txt"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    run_result run = run_kestran(all, folder.path());
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    std::string shot = folder.path() + "/shot.png";
+    ASSERT_TRUE(std::filesystem::exists(shot)) << run.output;
+    std::string reference = std::string(KESTRAN_SOURCE_DIR) + "/docs/images/" + image;
+    const char *update = getenv("KESTRAN_UPDATE_IMAGES");
+    if (update && std::string(update) == "1") {
+        std::filesystem::create_directories(std::filesystem::path(reference).parent_path());
+        std::filesystem::copy_file(shot, reference, std::filesystem::copy_options::overwrite_existing);
+        return;
+    }
+    int differing = differing_pixels_per_mille(shot, reference, 48);
+    EXPECT_GE(differing, 0) << image << ": the images cannot be compared";
+    EXPECT_LE(differing, 5) << image << " differs from the reference; if the change is meant, run make docs-images";
 }

@@ -89,3 +89,11 @@ std::map<std::string, int> dumped_entity(const std::string &dump, const std::str
 // threshold, in parts per thousand; -1 when the images cannot be compared
 // (missing, undecodable or of different sizes).
 int differing_pixels_per_mille(const std::string &a, const std::string &b, int threshold);
+
+// Runs the real binary headless on a copy of the sample game with
+// "-headless -inputscript script.txt" and the arguments, and compares the
+// screenshot the script saves as "shot.png" with docs/images/IMAGE. With
+// KESTRAN_UPDATE_IMAGES=1 (make docs-images) the screenshot becomes the
+// reference instead.
+void expect_editor_screen(const std::string &image, const std::vector<std::string> &arguments,
+                          const std::string &script);
