@@ -227,7 +227,8 @@ int TILEMAPS_layer_display_choice() { return state.layer_display; }
 
 int TILEMAPS_mode_view_width(int mode, bool dialogues_shown)
 {
-    return mode == 0 && dialogues_shown ? EDIT_SCREEN_WIDTH - EDIT_PANEL_WIDTH : EDIT_SCREEN_WIDTH;
+    // Tiles, zones, spawn points and paths keep a panel on the right.
+    return mode >= 0 && mode <= 3 && dialogues_shown ? EDIT_SCREEN_WIDTH - EDIT_PANEL_WIDTH : EDIT_SCREEN_WIDTH;
 }
 
 int TILEMAPS_edit_tilemap(int message, const EDIT_mode_call &call)
