@@ -21,87 +21,11 @@ namespace {
 using rows = std::vector<std::string>;
 enum : int {
     KEY_A = 1, KEY_M = 13, KEY_N = 14, KEY_S = 19, KEY_W = 23, KEY_X = 24, KEY_Y = 25, KEY_Z = 26, KEY_1 = 28,
-    KEY_7 = 34, KEY_F3 = 49, KEY_F4 = 50, KEY_LEFT = 82, KEY_RIGHT = 83, KEY_LEFT_CONTROL = 105,
+    KEY_7 = 34, KEY_F3 = 49, KEY_F4 = 50, KEY_F7 = 53, KEY_LEFT = 82, KEY_RIGHT = 83, KEY_LEFT_CONTROL = 105,
 };
 constexpr int PANEL_X = EDIT_SCREEN_WIDTH - EDIT_PANEL_WIDTH;
 
-class EditorFrame : public ::testing::Test {
-  protected:
-    void SetUp() override
-    {
-        PLATFORM_INPUT_set_test_mode(true);
-        CONTROL_setup_everything();
-        SIMPGUI_setup();
-        guide_box_width = 40;
-        guide_box_height = 26;
-    }
-    void TearDown() override
-    {
-        EDIT_close_tilemap_editor();
-        SIMPGUI_setup();
-        clear_editor_world();
-        PLATFORM_INPUT_set_test_mode(false);
-    }
-    // Opens the editor on a map; every tool and choice starts at its default.
-    void open(const rows &map_rows, int layers = 1)
-    {
-        map = make_editor_map(map_rows, layers);
-        EDIT_setup();
-        game_state = 1;
-        first = true;
-        frames(30);
-    }
-    void frame()
-    {
-        PLATFORM_INPUT_test_set_mouse(mouse_x, mouse_y, buttons);
-        CONTROL_update_all_input();
-        first = TILEMAPS_edit(first, first ? map : -1);
-    }
-    void frames(int n)
-    {
-        for (int i = 0; i < n; i++) frame();
-    }
-    void tap(int key)
-    {
-        PLATFORM_INPUT_test_set_key(key, true);
-        frame();
-        PLATFORM_INPUT_test_set_key(key, false);
-        frame();
-    }
-    void ctrl_tap(int key)
-    {
-        PLATFORM_INPUT_test_set_key(KEY_LEFT_CONTROL, true);
-        tap(key);
-        PLATFORM_INPUT_test_set_key(KEY_LEFT_CONTROL, false);
-        frame();
-    }
-    // The screen position of a cell's middle at zoom 1 with the view at 0, 0.
-    void at_cell(int x, int y)
-    {
-        mouse_x = x * 16 + 8;
-        mouse_y = y * 16 + 8;
-    }
-    void press(int button_bit)
-    {
-        buttons |= button_bit;
-        frame();
-    }
-    void release(int button_bit)
-    {
-        buttons &= ~button_bit;
-        frame();
-    }
-    void click_at(int x, int y)
-    {
-        mouse_x = x;
-        mouse_y = y;
-        press(1);
-        release(1);
-    }
-    int map = 0;
-    bool first = true;
-    int mouse_x = 0, mouse_y = 0, buttons = 0;
-};
+class EditorFrame : public editor_session {};
 
 TEST_F(EditorFrame, PaintingStrokesAreOneUndoStepEach)
 {
@@ -320,6 +244,8 @@ TEST_F(EditorFrame, ModeKeysSwitchModesAndEscapeLeavesForTheOverview)
     open({"00"});
     tap(KEY_F4);
     EXPECT_EQ(edit_frame.mode, 1);
+    tap(KEY_F7);
+    EXPECT_EQ(edit_frame.mode, 4);
     EXPECT_NE(std::string(EDIT_status_text()).find("NOT BUILT YET"), std::string::npos);
     tap(KEY_F3);
     EXPECT_EQ(edit_frame.mode, 0);
