@@ -45,3 +45,16 @@ TEST(EditorScreens, TheTilesetBoxOpensTheWordPicker)
     expect_screen({"editor_picker.png", {"-edit", "kestran", "FOUNDRY"},
                    "wait 2\nclick 500 288\nwait 2\nmouse 300 80\nwait 3\nscreenshot shot.png\nwait 2\n"});
 }
+
+TEST(EditorScreens, TheRoomZoneEditorShowsASelectedZoneAndItsPanel)
+{
+    expect_screen({"editor_room_zones.png", {"-edit", "kestran", "FOUNDRY"},
+                   "wait 2\ntap F4\nwait 1\nclick 10 10\nwait 1\nmouse 200 120\nwait 3\nscreenshot shot.png\nwait 2\n"});
+}
+
+TEST(EditorScreens, TheAutozoneDialogueAsksItsQuestionsInTurn)
+{
+    expect_screen({"editor_autozone.png", {"-edit", "kestran", "FOUNDRY"},
+                   "wait 2\ntap F4\nwait 1\nclick 416 310\nwait 2\nclick 96 160\nwait 2\nmouse 200 200\nwait 3\n"
+                   "screenshot shot.png\nwait 2\n"});
+}

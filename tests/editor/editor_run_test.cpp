@@ -220,3 +220,22 @@ TEST_F(EditorRun, UnknownProjectsAndMapsAreNamed)
     EXPECT_NE(run.output.find("bad.txt', line 2: unknown command"), std::string::npos) << run.output;
 }
 } // namespace
+
+TEST_F(EditorRun, AZoneDrawnWithABandIsSavedWithTheMap)
+{
+    // FOUNDRY has four 20 x 15 rooms; a band from cell (2, 2) to (5, 4) adds
+    // a fifth zone, Ctrl+S writes it.
+    run_result run = edit("wait 2\ntap F4\nwait 1\n"
+                          "mouse " + at(2, 2) + "\nwait 1\ndown LMB\nwait 1\n"
+                          "mouse " + at(4, 3) + "\nwait 1\nmouse " + at(5, 4) + "\nwait 1\nup LMB\nwait 2\n"
+                          "down LCTRL\ntap S\nwait 1\nup LCTRL\nwait 1\n"
+                          "tap ESC\nwait 2\ntap ESC\nwait 2\n");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    std::string text = read_file(folder.path() + "/" + MAP_FILE);
+    EXPECT_NE(text.find("#ZONE DATA = 5\n"), std::string::npos);
+    size_t zone = text.find("#ZONE NUMBER = 4\n");
+    ASSERT_NE(zone, std::string::npos);
+    std::string block = text.substr(zone, text.find("#UID", zone) - zone);
+    for (const char *line : {"#X POS = 2\n", "#Y POS = 2\n", "#WIDTH = 4\n", "#HEIGHT = 3\n", "#ID TYPE = UNSET\n"})
+        EXPECT_NE(block.find(line), std::string::npos) << line << " in\n" << block;
+}
