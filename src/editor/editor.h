@@ -10,6 +10,7 @@ extern int game_state;
 
 constexpr int EDIT_SCREEN_WIDTH = 640, EDIT_SCREEN_HEIGHT = 480;
 constexpr int EDIT_PANEL_WIDTH = 256;
+constexpr int EDIT_GROUPING_STRIP_HEIGHT = 96, EDIT_COLOUR_STRIP_HEIGHT = 128;
 constexpr int EDIT_MODES = 9;
 constexpr int EDIT_ZOOM_LEVELS = 7;
 extern const float edit_zoom_levels[EDIT_ZOOM_LEVELS]; // 0.125 .. 8
@@ -49,6 +50,7 @@ struct EDIT_frame_state {
     int vertex_display = 0; // 0 none, 1 single layer, 2 tile based, 3 corner based
     bool dialogues = true;
     int view_width = EDIT_SCREEN_WIDTH; // the map's part of the screen (a mode's panel takes the rest)
+    int view_height = EDIT_SCREEN_HEIGHT; // (a mode's strip along the bottom takes the rest)
     int drag_x = 0, drag_y = 0, drag_view_x = 0, drag_view_y = 0;
     bool dragging = false;
     int drag_cooldown = 0; // frames in which a middle click is no double click

@@ -19,7 +19,10 @@ int TILEMAPS_edit_call_appropriate_editor(int mode, int message, const EDIT_mode
 // Mode 0's layer-display choice: 0 all layers, 1 the layers up to the
 // editing one, 2 the editing one only. The frame draws the map by it.
 int TILEMAPS_layer_display_choice();
-// The width of the map's part of the screen that the current mode leaves.
+// The width and height of the map's part of the screen that a mode leaves:
+// modes 0 to 5 keep a 256-pixel panel on the right, grouping and helper tags
+// a 96-pixel strip along the bottom, vertex colours a 128-pixel strip.
 int TILEMAPS_mode_view_width(int mode, bool dialogues_shown);
+int TILEMAPS_mode_view_height(int mode, bool dialogues_shown);
 // Names of the modes, for the status line.
 const char *EDIT_mode_name(int mode);

@@ -93,7 +93,7 @@ EDIT_mode_call mode_call()
     call.view_x = edit_frame.view_x;
     call.view_y = edit_frame.view_y;
     call.view_width = edit_frame.view_width;
-    call.view_height = EDIT_SCREEN_HEIGHT;
+    call.view_height = edit_frame.view_height;
     call.map = edit_frame.map;
     call.mouse_x = CONTROL_mouse_x();
     call.mouse_y = CONTROL_mouse_y();
@@ -112,7 +112,7 @@ float cell_pixels() { return (float)EDIT_cell_size(edit_frame.map) * edit_frame.
 
 // The view's size in cells (rounded up).
 int view_cells_across() { return (int)std::ceil((float)edit_frame.view_width / cell_pixels()); }
-int view_cells_down() { return (int)std::ceil((float)EDIT_SCREEN_HEIGHT / cell_pixels()); }
+int view_cells_down() { return (int)std::ceil((float)edit_frame.view_height / cell_pixels()); }
 
 void clamp_view()
 {
@@ -192,7 +192,7 @@ void draw_spawn_points()
     float origin_y = (float)edit_frame.view_y * (float)EDIT_cell_size(edit_frame.map);
     for (const spawn_point &p : m.spawn_points) {
         int x = (int)(((float)p.x - origin_x) * scale), y = (int)(((float)p.y - origin_y) * scale);
-        if (x < -8 || y < -8 || x > edit_frame.view_width + 8 || y > EDIT_SCREEN_HEIGHT + 8) continue;
+        if (x < -8 || y < -8 || x > edit_frame.view_width + 8 || y > edit_frame.view_height + 8) continue;
         OUTPUT_line(x - 4, y, x + 4, y, 0, 255, 255);
         OUTPUT_line(x, y - 4, x, y + 4, 0, 255, 255);
     }
@@ -211,14 +211,14 @@ void draw_view()
     default: break;
     }
     TILEMAPS_draw(first, end, edit_frame.map, edit_frame.view_x, edit_frame.view_y, edit_frame.view_width,
-                  EDIT_SCREEN_HEIGHT, edit_frame.zoom, edit_frame.vertex_display);
+                  edit_frame.view_height, edit_frame.zoom, edit_frame.vertex_display);
     if (edit_frame.mode != 4) draw_spawn_points();
     if (edit_frame.grid_on) {
         TILEMAPS_draw_grid(edit_frame.map, edit_frame.view_x, edit_frame.view_y, edit_frame.view_width,
-                           EDIT_SCREEN_HEIGHT, edit_frame.zoom, edit_frame.grid);
+                           edit_frame.view_height, edit_frame.zoom, edit_frame.grid);
     }
     TILEMAPS_draw_guides(edit_frame.map, edit_frame.view_x, edit_frame.view_y, edit_frame.view_width,
-                         EDIT_SCREEN_HEIGHT, edit_frame.zoom);
+                         edit_frame.view_height, edit_frame.zoom);
     int mx = CONTROL_mouse_x(), my = CONTROL_mouse_y();
     int size = EDIT_cell_size(edit_frame.map);
     int px = (int)((float)mx / edit_frame.zoom) + edit_frame.view_x * size;
@@ -431,6 +431,7 @@ bool TILEMAPS_edit(bool first_call, int map)
     EDIT_status_tick();
     SIMPGUI_check_all_buttons();
     edit_frame.view_width = TILEMAPS_mode_view_width(edit_frame.mode, edit_frame.dialogues);
+    edit_frame.view_height = TILEMAPS_mode_view_height(edit_frame.mode, edit_frame.dialogues);
     OUTPUT_clear_screen();
     draw_view();
     edit_frame.pointer_icon = EDIT_ICON_POINTER;

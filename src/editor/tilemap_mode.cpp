@@ -227,8 +227,15 @@ int TILEMAPS_layer_display_choice() { return state.layer_display; }
 
 int TILEMAPS_mode_view_width(int mode, bool dialogues_shown)
 {
-    // Tiles, zones, spawn points and paths keep a panel on the right.
-    return mode >= 0 && mode <= 3 && dialogues_shown ? EDIT_SCREEN_WIDTH - EDIT_PANEL_WIDTH : EDIT_SCREEN_WIDTH;
+    return mode >= 0 && mode <= 5 && dialogues_shown ? EDIT_SCREEN_WIDTH - EDIT_PANEL_WIDTH : EDIT_SCREEN_WIDTH;
+}
+
+int TILEMAPS_mode_view_height(int mode, bool dialogues_shown)
+{
+    if (!dialogues_shown) return EDIT_SCREEN_HEIGHT;
+    if (mode == 6 || mode == 7) return EDIT_SCREEN_HEIGHT - EDIT_GROUPING_STRIP_HEIGHT;
+    if (mode == 8) return EDIT_SCREEN_HEIGHT - EDIT_COLOUR_STRIP_HEIGHT;
+    return EDIT_SCREEN_HEIGHT;
 }
 
 int TILEMAPS_edit_tilemap(int message, const EDIT_mode_call &call)
