@@ -170,7 +170,7 @@ void draw_panel()
         snprintf(text, sizeof text, "PATH LENGTH = %i", PATHS_get_length(state.selected_path));
         OUTPUT_centred_text(PANEL_X + 128, LENGTH_BOX_Y + 12, text, 255, 255, 255);
         snprintf(text, sizeof text, "%s, %s", curve_names[r.curve_type & 3], loop_names[r.loop_type & 3]);
-        OUTPUT_centred_text(PANEL_X + 128, LENGTH_BOX_Y - 8, text, 0, 255, 255);
+        OUTPUT_centred_text(PANEL_X + 128, LENGTH_BOX_Y + 40, text, 0, 255, 255);
         if (PATHS_valid_node(state.selected_path, state.single_selected_node)) {
             const path_node &n = r.nodes[(size_t)state.single_selected_node];
             int c = n.flag_active ? 255 : 0;
