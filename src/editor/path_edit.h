@@ -54,6 +54,9 @@ int PATHS_finish_nodes_status(int path);
 int PATHS_single_selected_node(int path);
 int PATHS_count_selected_nodes(int path);
 void PATHS_unselect_all_nodes(int path);
+// Removes the selected nodes, unless they are all the path has (a path keeps
+// one node at least); node 0 stays at (0, 0). Returns the number removed.
+int PATHS_delete_selected_nodes(int path);
 
 // Every selected node copies its position into its grab position.
 void PATHS_get_grabbed_co_ords(int path);

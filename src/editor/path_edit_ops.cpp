@@ -230,6 +230,18 @@ void PATHS_unselect_all_nodes(int path)
     for (path_node &n : pt[(size_t)path].nodes) n.selected = 0;
 }
 
+int PATHS_delete_selected_nodes(int path)
+{
+    int selected = PATHS_count_selected_nodes(path);
+    if (selected == 0) return 0;
+    std::vector<path_node> &nodes = pt[(size_t)path].nodes;
+    if (selected == (int)nodes.size()) return 0;
+    nodes.erase(std::remove_if(nodes.begin(), nodes.end(), [](const path_node &n) { return n.selected == 1; }),
+                nodes.end());
+    PATHS_rebase_path(path);
+    return selected;
+}
+
 void PATHS_get_grabbed_co_ords(int path)
 {
     if (!PATHS_valid_path(path)) return;

@@ -27,7 +27,7 @@ constexpr int PANEL_GROUP = 999;
 constexpr int MOUSE_LEFT = 0, MOUSE_RIGHT = 1;
 enum : int {
     KEY_D = 4, KEY_E = 5, KEY_I = 9, KEY_S = 19, KEY_U = 21, KEY_W = 23,
-    KEY_LEFT_CONTROL = 105, KEY_RIGHT_CONTROL = 106, KEY_ALT = 107,
+    KEY_LEFT_CONTROL = 105, KEY_RIGHT_CONTROL = 106, KEY_ALT = 107, KEY_ALT_GR = 108,
 };
 // Editing modes.
 enum : int { ADD_NODES = 0, DRAGGING = 1, SELECT_NODES = 2, RUBBER_BAND = 3, CREATE_PATH = 4, SELECT_PATH = 5 };
@@ -280,8 +280,17 @@ void run_rename_prompt()
     for (path_record &r : pt) {
         if (strcmp(r.name, state.old_name) == 0) STRING_copy(r.name, state.new_name, sizeof r.name);
     }
+    // The maps whose spawn points name the path change with it.
+    for (int map = 0; map < (int)cm.size(); map++) {
+        for (const spawn_point &point : cm[(size_t)map].spawn_points) {
+            for (const parameter_record &parameter : point.parameters) {
+                if (strcmp(parameter.list, "PATHS") == 0 && strcmp(parameter.word, state.old_name) == 0) {
+                    EDIT_mark_map_changed(map);
+                }
+            }
+        }
+    }
     TILEMAPS_register_parameter_name_change("PATHS", state.old_name, state.new_name);
-    for (int map = 0; map < (int)cm.size(); map++) EDIT_mark_map_changed(map);
     end_gesture();
     EDIT_status("PATH %s IS NOW %s", state.old_name, state.new_name);
     close_rename_prompt();
@@ -438,6 +447,14 @@ void node_keys()
         PATHS_rebuild_path(path);
         end_gesture();
     }
+    if (CONTROL_key_hit(CONTROL_KEY_DELETE) && PATHS_count_selected_nodes(path) > 0) {
+        begin_gesture("DELETE NODES");
+        int removed = PATHS_delete_selected_nodes(path);
+        PATHS_rebuild_path(path);
+        end_gesture();
+        if (removed > 0) EDIT_status("DELETED %d NODES", removed);
+        else EDIT_status("A PATH KEEPS ONE NODE AT LEAST");
+    }
 }
 
 void held_and_released(const EDIT_mode_call &call, int mx, int my)
@@ -463,7 +480,7 @@ void held_and_released(const EDIT_mode_call &call, int mx, int my)
             if (handle == PATHS_HANDLE_PRE || handle == PATHS_HANDLE_AFT) {
                 int k = MATH_clamp_to_int((int64_t)state.stored_bezier_x + dx);
                 int l = MATH_clamp_to_int((int64_t)state.stored_bezier_y + dy);
-                if (CONTROL_key_down(KEY_ALT)) {
+                if (CONTROL_key_down(KEY_ALT) || CONTROL_key_down(KEY_ALT_GR)) {
                     k = PATHS_snap(k, call.grid);
                     l = PATHS_snap(l, call.grid);
                 }

@@ -322,6 +322,53 @@ TEST_F(PathEditor, KeysChangeEverySelectedNodeWithinTheirLimits)
     }
 }
 
+TEST_F(PathEditor, DeleteRemovesSelectedNodesButNeverTheLastOne)
+{
+    open();
+    int path = make_path("ROW", 100, 100, {{0, 0}, {64, 0}, {128, 0}});
+    pick_path(160, 100);
+    click(100, 100); // node 0
+    tap(CONTROL_KEY_DELETE);
+    // Node 1 becomes node 0 and the origin moves onto it.
+    EXPECT_EQ(pt[(size_t)path].origin_x, 164);
+    EXPECT_EQ(node_points(path), points({{0, 0}, {64, 0}}));
+    drag(90, 90, 250, 110); // both nodes left
+    tap(CONTROL_KEY_DELETE);
+    EXPECT_EQ(node_points(path), points({{0, 0}, {64, 0}}));
+    EXPECT_EQ(EDIT_UNDO_undo_steps(), 1);
+    with_key(KEY_LEFT_CONTROL, KEY_Z);
+    EXPECT_EQ(pt[(size_t)path].origin_x, 100);
+    EXPECT_EQ(node_points(path), points({{0, 0}, {64, 0}, {128, 0}}));
+}
+
+TEST_F(PathEditor, ADragEndsOnReleaseOverThePanelOrWhenTheModeIsLeft)
+{
+    open();
+    int path = make_path("LINE", 100, 100, {{0, 0}, {64, 0}});
+    pick_path(130, 100);
+    click(164, 100); // node 1
+    drag(164, 100, PANEL_X + 40, 100); // released over the panel
+    EXPECT_EQ(node_points(path), points({{0, 0}, {320, 0}})); // 324 from the origin, onto the grid
+    EXPECT_FALSE(EDIT_UNDO_in_step());
+    EXPECT_EQ(EDIT_UNDO_undo_steps(), 1);
+    // Leaving the mode with the button held ends the drag as one step too.
+    click(100, 100); // node 0
+    move(100, 100);
+    buttons |= LEFT;
+    frame();
+    move(140, 140);
+    frame();
+    tap(KEY_F6 - 3); // F3: tile mode
+    EXPECT_EQ(edit_frame.mode, 0);
+    EXPECT_FALSE(EDIT_UNDO_in_step());
+    EXPECT_EQ(EDIT_UNDO_undo_steps(), 2);
+    buttons &= ~LEFT;
+    frame();
+    EXPECT_EQ(pt[(size_t)path].origin_x, 140);
+    EXPECT_EQ(pt[(size_t)path].origin_y, 140);
+    EXPECT_EQ(node_points(path), points({{0, 0}, {280, -40}}));
+}
+
 TEST_F(PathEditor, PanelIconsSetTheCurveLoopAndLoopedAndRebuildTheLookup)
 {
     open();
