@@ -75,10 +75,13 @@ void PATHS_set_control_point(int path, int node, int handle, int k, int l, bool 
 // path of fewer than two nodes has no lookup).
 void PATHS_rebuild_path(int path);
 
-// The undo history's record of the path table: every path's shape and
-// settings (not the editor's selection), and how to put it back. Putting
-// back a renamed path carries the name into spawn point parameters again.
-std::vector<uint8_t> PATHS_EDIT_snapshot();
+// The undo history's record of paths: the table's size and the shape and
+// settings (not the editor's selection) of one path, or of every path with
+// -1, and how to put it back. A record of path n taken while the table has
+// n paths stands for "no path n": putting it back removes a path created
+// since. Putting back a renamed path carries the name into spawn point
+// parameters again.
+std::vector<uint8_t> PATHS_EDIT_snapshot(int path = -1);
 void PATHS_EDIT_restore(int map, const std::vector<uint8_t> &bytes);
 
 // Drawing (screen pixels through the view).

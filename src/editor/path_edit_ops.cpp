@@ -309,11 +309,14 @@ void PATHS_rebuild_path(int path)
     }
 }
 
-std::vector<uint8_t> PATHS_EDIT_snapshot()
+std::vector<uint8_t> PATHS_EDIT_snapshot(int path)
 {
     byte_writer out;
     out.put((int32_t)pt.size());
-    for (const path_record &r : pt) {
+    out.put(path);
+    for (int p = 0; p < (int)pt.size(); p++) {
+        if (path >= 0 && p != path) continue;
+        const path_record &r = pt[(size_t)p];
         out.text(r.name);
         out.text(r.stored_name);
         for (int v : {r.origin_x, r.origin_y, r.curve_type, r.loop_type, (int)r.looped, (int)r.nodes.size()}) out.put(v);
@@ -328,53 +331,77 @@ std::vector<uint8_t> PATHS_EDIT_snapshot()
     return out.bytes;
 }
 
+namespace {
+bool read_path(byte_reader &in, path_record &r, size_t limit)
+{
+    in.text(r.name);
+    in.text(r.stored_name);
+    r.origin_x = in.get();
+    r.origin_y = in.get();
+    r.curve_type = in.get();
+    r.loop_type = in.get();
+    r.looped = in.get() != 0;
+    int nodes = in.get();
+    if (!in.ok || nodes < 0 || (size_t)nodes > limit) return false;
+    for (int i = 0; i < nodes && in.ok; i++) {
+        path_node n = PATHS_default_node(0, 0);
+        in.text(n.flag);
+        n.x = in.get();
+        n.y = in.get();
+        n.flag_active = in.get() != 0;
+        n.flag_value = in.get();
+        n.pre_x = in.get();
+        n.pre_y = in.get();
+        n.aft_x = in.get();
+        n.aft_y = in.get();
+        n.segments = in.get();
+        n.speed = in.get();
+        n.speed_in_curve = in.get();
+        n.speed_out_curve = in.get();
+        n.grab_x = n.x;
+        n.grab_y = n.y;
+        r.nodes.push_back(n);
+    }
+    return in.ok;
+}
+
+// Puts a restored path in place of the one at its index: the editor's
+// selection stays, and a changed name goes on into spawn point parameters.
+void put_back(size_t index, path_record &restored, bool existed)
+{
+    if (existed) {
+        const path_record &old = pt[index];
+        for (size_t i = 0; i < restored.nodes.size() && i < old.nodes.size(); i++) {
+            restored.nodes[i].selected = old.nodes[i].selected == 1 ? 1 : 0;
+        }
+        if (strcmp(old.name, restored.name) != 0) {
+            TILEMAPS_register_parameter_name_change("PATHS", old.name, restored.name);
+        }
+    }
+    pt[index] = std::move(restored);
+    PATHS_rebuild_path((int)index);
+}
+} // namespace
+
 void PATHS_EDIT_restore(int, const std::vector<uint8_t> &bytes)
 {
     byte_reader in{bytes};
-    int count = in.get();
-    if (!in.ok || count < 0 || (size_t)count > bytes.size()) return;
-    std::vector<path_record> table((size_t)count);
-    for (path_record &r : table) {
-        in.text(r.name);
-        in.text(r.stored_name);
-        r.origin_x = in.get();
-        r.origin_y = in.get();
-        r.curve_type = in.get();
-        r.loop_type = in.get();
-        r.looped = in.get() != 0;
-        int nodes = in.get();
-        if (!in.ok || nodes < 0 || (size_t)nodes > bytes.size()) return;
-        for (int i = 0; i < nodes; i++) {
-            path_node n = PATHS_default_node(0, 0);
-            in.text(n.flag);
-            n.x = in.get();
-            n.y = in.get();
-            n.flag_active = in.get() != 0;
-            n.flag_value = in.get();
-            n.pre_x = in.get();
-            n.pre_y = in.get();
-            n.aft_x = in.get();
-            n.aft_y = in.get();
-            n.segments = in.get();
-            n.speed = in.get();
-            n.speed_in_curve = in.get();
-            n.speed_out_curve = in.get();
-            n.grab_x = n.x;
-            n.grab_y = n.y;
-            r.nodes.push_back(n);
-        }
+    int count = in.get(), scope = in.get();
+    if (!in.ok || count < 0 || (size_t)count > bytes.size() || scope < -1) return;
+    // Read everything before changing anything: a damaged record changes nothing.
+    std::vector<path_record> read;
+    int first = scope < 0 ? 0 : scope;
+    int last = scope < 0 ? count - 1 : (scope < count ? scope : scope - 1);
+    for (int p = first; p <= last; p++) {
+        path_record r{};
+        if (!read_path(in, r, bytes.size())) return;
+        read.push_back(std::move(r));
     }
-    if (!in.ok) return;
-    // The selection is the editor's, not the step's: it stays where it was.
-    for (size_t p = 0; p < table.size() && p < pt.size(); p++) {
-        for (size_t i = 0; i < table[p].nodes.size() && i < pt[p].nodes.size(); i++) {
-            table[p].nodes[i].selected = pt[p].nodes[i].selected == 1 ? 1 : 0;
-        }
-        if (strcmp(pt[p].name, table[p].name) != 0) {
-            TILEMAPS_register_parameter_name_change("PATHS", pt[p].name, table[p].name);
-        }
+    size_t existing = pt.size();
+    pt.resize((size_t)count);
+    for (size_t k = 0; k < read.size(); k++) {
+        size_t index = (size_t)first + k;
+        put_back(index, read[k], index < existing);
     }
-    pt = std::move(table);
     number_of_paths_loaded = (int)pt.size();
-    for (int p = 0; p < number_of_paths_loaded; p++) PATHS_rebuild_path(p);
 }

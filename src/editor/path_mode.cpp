@@ -60,8 +60,9 @@ struct mode_state {
     char old_name[PATH_NAME_SIZE] = "UNSET";
     int frame_counter = 0;
     int nearest_path = -1, nearest_section = -1;
-    // The gesture being recorded: the path table before it.
+    // The gesture being recorded: the path it changes (-1 every path) before it.
     bool gesture = false;
+    int gesture_path = -1;
     std::vector<uint8_t> before;
 };
 mode_state state;
@@ -70,11 +71,14 @@ bool ctrl_down() { return CONTROL_key_down(KEY_LEFT_CONTROL) || CONTROL_key_down
 
 // ---------------------------------------------------------------- undo
 
-void begin_gesture(const char *label)
+// A gesture changing one path (or, with -1, several) is recorded as that
+// path before and after, so a step costs the size of the path, not the table.
+void begin_gesture(const char *label, int path)
 {
     if (state.gesture) return;
     state.gesture = true;
-    state.before = PATHS_EDIT_snapshot();
+    state.gesture_path = path;
+    state.before = PATHS_EDIT_snapshot(path);
     EDIT_UNDO_begin(label);
 }
 
@@ -82,7 +86,7 @@ void end_gesture()
 {
     if (!state.gesture) return;
     state.gesture = false;
-    std::vector<uint8_t> after = PATHS_EDIT_snapshot();
+    std::vector<uint8_t> after = PATHS_EDIT_snapshot(state.gesture_path);
     // Paths belong to no map: the record names none.
     if (after != state.before) EDIT_UNDO_record(-1, PATHS_EDIT_restore, std::move(state.before), std::move(after));
     state.before.clear();
@@ -276,7 +280,7 @@ void run_rename_prompt()
         EDIT_status("%s", refusal); // the prompt stays open for another name
         return;
     }
-    begin_gesture("RENAME PATH");
+    begin_gesture("RENAME PATH", -1); // every path of the old name
     for (path_record &r : pt) {
         if (strcmp(r.name, state.old_name) == 0) STRING_copy(r.name, state.new_name, sizeof r.name);
     }
@@ -315,14 +319,14 @@ void panel_click(int mx, int my)
     if (EDIT_over_icon(mx, my, PANEL_X + RIGHT_ICON_X, MODE_ROW_Y)) state.editing_mode = SELECT_NODES;
     for (int c = 0; c < 4; c++) {
         if (EDIT_over_icon(mx, my, PANEL_X + CHOICE_X[c], CURVE_ROW_Y) && r.curve_type != c) {
-            begin_gesture("CURVE TYPE");
+            begin_gesture("CURVE TYPE", path);
             r.curve_type = c;
             PATHS_rebuild_path(path);
             end_gesture();
             EDIT_status("CURVE TYPE = %s", curve_names[c]);
         }
         if (EDIT_over_icon(mx, my, PANEL_X + CHOICE_X[c], LOOP_ROW_Y) && r.loop_type != c) {
-            begin_gesture("LOOP TYPE");
+            begin_gesture("LOOP TYPE", path);
             r.loop_type = c;
             end_gesture();
             EDIT_status("LOOP TYPE = %s", loop_names[c]);
@@ -331,7 +335,7 @@ void panel_click(int mx, int my)
     for (bool looped : {true, false}) {
         if (!EDIT_over_icon(mx, my, PANEL_X + (looped ? LEFT_ICON_X : RIGHT_ICON_X), LOOPED_ROW_Y)) continue;
         if (r.looped == looped) continue;
-        begin_gesture(looped ? "LOOPED" : "NOT LOOPED");
+        begin_gesture(looped ? "LOOPED" : "NOT LOOPED", path);
         r.looped = looped;
         PATHS_rebuild_path(path);
         end_gesture();
@@ -347,7 +351,7 @@ void panel_click(int mx, int my)
 void click_without_path(const EDIT_mode_call &call, int mx, int my)
 {
     if (CONTROL_mouse_hit(MOUSE_LEFT) && state.editing_mode == CREATE_PATH) {
-        begin_gesture("CREATE PATH");
+        begin_gesture("CREATE PATH", (int)pt.size()); // the path it adds
         int path = PATHS_create(true);
         path_record &r = pt[(size_t)path];
         r.origin_x = PATHS_snap(mx, call.grid);
@@ -389,7 +393,7 @@ void start_drag_or_band(const EDIT_mode_call &call, int mx, int my)
     state.editing_mode = DRAGGING;
     state.grabbed_handle_type = handle;
     state.actual_grabbed_node = node;
-    begin_gesture(handle >= PATHS_HANDLE_PRE ? "MOVE CONTROL POINT" : "MOVE NODES");
+    begin_gesture(handle >= PATHS_HANDLE_PRE ? "MOVE CONTROL POINT" : "MOVE NODES", path);
     const path_node &n = pt[(size_t)path].nodes[(size_t)node];
     if (handle == PATHS_HANDLE_PRE || handle == PATHS_HANDLE_AFT) {
         bool pre = handle == PATHS_HANDLE_PRE;
@@ -406,7 +410,7 @@ void add_node(const EDIT_mode_call &call, int mx, int my)
 {
     int path = state.selected_path;
     path_record &r = pt[(size_t)path];
-    begin_gesture("ADD NODE");
+    begin_gesture("ADD NODE", path);
     int section = state.nearest_section;
     if (CONTROL_key_down(CONTROL_KEY_LEFT_SHIFT) && section >= 0) {
         PATHS_create_midpoint_path_node(path, section);
@@ -432,7 +436,7 @@ void node_keys()
                        {KEY_U, "SPEED IN CURVE"}, {KEY_I, "SPEED OUT CURVE"}};
     for (const auto &k : keys) {
         if (!CONTROL_key_hit(k.key) || PATHS_count_selected_nodes(path) == 0) continue;
-        begin_gesture(k.label);
+        begin_gesture(k.label, path);
         for (int i = 0; i < (int)pt[(size_t)path].nodes.size(); i++) {
             if (pt[(size_t)path].nodes[(size_t)i].selected != 1) continue;
             switch (k.key) {
@@ -448,7 +452,7 @@ void node_keys()
         end_gesture();
     }
     if (CONTROL_key_hit(CONTROL_KEY_DELETE) && PATHS_count_selected_nodes(path) > 0) {
-        begin_gesture("DELETE NODES");
+        begin_gesture("DELETE NODES", path);
         int removed = PATHS_delete_selected_nodes(path);
         PATHS_rebuild_path(path);
         end_gesture();

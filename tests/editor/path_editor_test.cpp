@@ -532,7 +532,9 @@ TEST_F(PathPicking, HandlesOfSelectedNodesAreFoundInTheirOrder)
     }
 }
 
-TEST_F(PathPicking, TheTableComesBackExactlyFromItsUndoRecord)
+using PathUndoRecord = PathPicking;
+
+TEST_F(PathUndoRecord, TheTableComesBackExactlyFromItsRecord)
 {
     int path = make_path("CURVE", 10, 20, {{0, 0}, {50, 5}, {90, -40}}, PATH_BEZIER, true);
     PATHS_set_node_flag(path, 1, "7");
@@ -558,5 +560,30 @@ TEST_F(PathPicking, TheTableComesBackExactlyFromItsUndoRecord)
     before.resize(before.size() / 2);
     PATHS_EDIT_restore(-1, before);
     EXPECT_EQ(pt.size(), 1u);
+}
+TEST_F(PathUndoRecord, ARecordOfOnePathLeavesTheOthersAndCanStandForACreation)
+{
+    make_path("KEEP", 0, 0, {{0, 0}, {10, 0}});
+    make_path("EDIT", 0, 0, {{0, 0}, {20, 0}});
+    std::vector<uint8_t> before = PATHS_EDIT_snapshot(1);
+    pt[0].nodes[1].x = 11;
+    pt[1].nodes[1].x = 21;
+    PATHS_EDIT_restore(-1, before);
+    EXPECT_EQ(pt[0].nodes[1].x, 11); // not in the record
+    EXPECT_EQ(pt[1].nodes[1].x, 20);
+    EXPECT_EQ(pt[1].length, 20);
+
+    // Path 2 recorded while there are two paths: "no path 2".
+    std::vector<uint8_t> none = PATHS_EDIT_snapshot(2);
+    int created = PATHS_create(true);
+    PATHS_create_path_node(created, 0, 0);
+    std::vector<uint8_t> made = PATHS_EDIT_snapshot(2);
+    PATHS_EDIT_restore(-1, none);
+    EXPECT_EQ(pt.size(), 2u);
+    EXPECT_EQ(number_of_paths_loaded, 2);
+    PATHS_EDIT_restore(-1, made);
+    ASSERT_EQ(pt.size(), 3u);
+    EXPECT_STREQ(pt[2].name, "PATH_0000");
+    EXPECT_EQ(node_points(2), points({{0, 0}}));
 }
 } // namespace
