@@ -179,6 +179,8 @@ void script_panel_click(int mx, int my)
             return;
         }
         script.parameters.push_back(new_parameter());
+        // The list follows its end, so the next "CREATE PARAMETER" is in view.
+        script.scroll = std::max((int)script.parameters.size() + 1 - VISIBLE_ROWS, 0);
         EDIT_status("PARAMETER %d CREATED", count);
         return;
     }
