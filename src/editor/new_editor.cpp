@@ -396,6 +396,7 @@ bool EDIT_editor_overview(bool first_call)
         EDIT_status("NO MAP NAMED %s IS LOADED", name);
     } else if (click && set_word >= 0) {
         const char *name = GPL_get_entry_name("TILESETS", set_word);
+        TILESETS_edit_choose_tileset(-1); // a name without a loaded tileset opens nothing
         for (size_t set = 0; set < ts.size(); set++) {
             if (strcasecmp(ts[set].name, name) != 0) continue;
             ts[set].touched = 1;

@@ -464,7 +464,6 @@ void draw_control_area()
 void open_editor(int tileset)
 {
     state.tileset = tileset >= 0 ? tileset : state.chosen;
-    if (!valid_tileset(state.tileset) && !ts.empty()) state.tileset = 0;
     state.scale = 1;
     state.scroll_x = state.scroll_y = 0;
     state.stroke = false;

@@ -5,6 +5,8 @@
 // on an image without pixels; the drawing calls do nothing.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -658,6 +660,40 @@ TEST_F(TilesetEditor, TheMiddleButtonScrollsAScaledImageWithinItsBounds)
     click_at(8, 250);      // image pixel (8, 334): tile 40
     EXPECT_EQ(tile(40).shape, 7);
     EXPECT_EQ(tile(32).shape, 0);
+}
+
+TEST(TilesetEditorRun, CtrlSWritesTheEditsLeftAfterAnUndoIntoTheProjectsTilesetFile)
+{
+    // The real binary on the sample game: from the overview into FOUNDRY,
+    // priority 5 on tiles 1 and 2, the second taken back, then Ctrl+S.
+    scratch_folder folder;
+    copy_sample_game(folder.path());
+    const std::string file = folder.path() + "/kestran/tilesets/FOUNDRY.TXT";
+    std::map<int, block> original = tile_blocks(read_file(file));
+    ASSERT_EQ(original.size(), 10u);
+    folder.write("script.txt", "mouse 360 59\nwait 2\nclick 360 59\nwait 3\ntap F12\nwait 1\n"
+                               "click " + std::to_string(16 + 5 * 64 + 10) + " " + std::to_string(Y0 + 18) +
+                                   "\nwait 2\nclick 24 8\nwait 2\nclick 40 8\nwait 2\n"
+                                   "down LCTRL\ntap Z\nwait 1\nup LCTRL\nwait 1\n"
+                                   "down LCTRL\ntap S\nwait 1\nup LCTRL\nwait 2\n"
+                                   "screenshot saved.png\nwait 100000000\n");
+    kestran_in_background editor({"-headless", "-edit", "kestran", "-inputscript", "script.txt"}, folder.path());
+    ASSERT_TRUE(editor.wait_for_text("saved.png", "PNG", 60000));
+    // What Ctrl+S wrote, read before the editor's own close-down saves again.
+    std::map<int, block> saved = tile_blocks(read_file(file));
+    editor.send(SIGTERM);
+    EXPECT_EQ(editor.wait(20000).exit_code, 0);
+    ASSERT_EQ(saved.size(), 10u);
+    for (int t = 0; t < 10; t++) {
+        block expected = original[t];
+        if (t == 1) {
+            for (std::string &line : expected) {
+                if (line == "\t\t#PRIORITY = 0") line = "\t\t#PRIORITY = 5";
+            }
+        }
+        EXPECT_EQ(saved[t], expected) << "tile " << t;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/tilesets")); // written back where it was read from
 }
 
 TEST(TilesetEditorScreen, TheInteractionModeShowsTheImageWithItsMasksAndToggles)
