@@ -238,7 +238,7 @@ int TILESETS_edit_tile_accell_properties(int message, int *, int tileset, int ti
     return 0;
 }
 
-int TILESETS_edit_tile_vulnerability(int message, int *, int tileset, int tile, int mouse_x, int mouse_y)
+int TILESETS_edit_tile_vulnerability(int message, int *, int tileset, int tile, int, int)
 {
     vulnerability_state &v = vulnerability;
     if (message == EDIT_MESSAGE_INITIALISE) v = vulnerability_state{};
@@ -269,8 +269,6 @@ int TILESETS_edit_tile_vulnerability(int message, int *, int tileset, int tile, 
             draw_toggle_box(x, y, 22, letter, on);
         }
     }
-    (void)mouse_x;
-    (void)mouse_y;
     tile_record *t = TILESETS_edit_tile(tileset, tile);
     if (t && TILESETS_edit_stroke_touches(tile)) {
         if (v.vulnerable) {
