@@ -589,6 +589,31 @@ TEST_F(TilesetEditor, AScriptOrParameterThatNoLongerExistsStaysEditable)
     EXPECT_EQ(lines_with(blocks[3], {"#DEAD SCRIPT"}, true), block({"#DEAD SCRIPT = FIZZ"}));
 }
 
+TEST_F(TilesetEditor, ParametersAreCreatedPickedAndDeletedBeforeAClickAppendsThem)
+{
+    open();
+    mode(TILESETS_MODE_DEAD_SCRIPT);
+    constexpr int LIST_Y = Y0 + 14, ROW = 11, VARIABLE_X = 240, LIST_X = 400;
+    auto row_y = [&](int row) { return LIST_Y + row * ROW + 4; };
+    click_at(VARIABLE_X, row_y(0)); // CREATE PARAMETER
+    click_at(VARIABLE_X, row_y(1)); // and another
+    // The variable from the fixed list "VARIABLE": V2 is its third word.
+    click_at(VARIABLE_X, row_y(0));
+    click_at(300, 48 + 24 + 2 * 8 + 3);
+    // The list and word: the picker's second list is "SCRIPTS", its first word BOOM.
+    click_at(LIST_X, row_y(0));
+    click_at(120, 48 + 24 + 1 * 8 + 3);
+    click_at(300, 48 + 24 + 0 * 8 + 3);
+    // DELETE PARAMETER, then the second parameter.
+    click_at(100, Y0 + 60);
+    click_at(VARIABLE_X, row_y(1));
+    click_tile(2);
+    EXPECT_EQ(lines_with(tile_blocks(saved_text())[2], {"#DEAD SCRIPT", "#PARAMETER"}, true),
+              block({"#DEAD SCRIPT = UNSET", "#PARAMETERS = 1", "#PARAMETER V2=SCRIPTS:BOOM"}));
+    EXPECT_EQ(tile(2).parameters[0].variable, 2);
+    EXPECT_EQ(tile(2).parameters[0].value, 0);
+}
+
 TEST_F(TilesetEditor, ParameterListsStopAt256WithAMessage)
 {
     open();
