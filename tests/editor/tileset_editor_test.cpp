@@ -687,6 +687,26 @@ TEST_F(TilesetEditor, TheMiddleButtonScrollsAScaledImageWithinItsBounds)
     EXPECT_EQ(tile(32).shape, 0);
 }
 
+TEST_F(TilesetEditor, TheDragBarBesideATallImageScrollsIt)
+{
+    WORLD_copy_name(set().image_name, "BIG48");
+    set().sprite_index = 0;
+    TILESETS_allocate_tile_space(0, 48);
+    tile(8).shape = 7;
+    open();
+    at(8, 8);
+    for (int i = 0; i < 3; i++) wheel(1);
+    ASSERT_EQ(TILESETS_edit_scale(), 4);
+    click_at(8, 8, RIGHT); // not scrolled yet: tile 0
+    click_at(8, 250);      // tile 24
+    EXPECT_EQ(tile(24).shape, 0);
+    // A click on the vertical bar below its handle pages down, as far as the image goes.
+    click_at(TILESETS_VIEW_WIDTH + 6, TILESETS_VIEW_HEIGHT - 10);
+    click_at(8, 8, RIGHT); // image pixel (8, 92): tile 8
+    click_at(8, 250);      // image pixel (8, 334): tile 40
+    EXPECT_EQ(tile(40).shape, 7);
+}
+
 TEST(TilesetEditorRun, CtrlSWritesTheEditsLeftAfterAnUndoIntoTheProjectsTilesetFile)
 {
     // The real binary on the sample game: from the overview into FOUNDRY,
