@@ -444,6 +444,8 @@ void sprite_chooser(int mx, int my)
 
 void draw_control_area()
 {
+    // Tiles cut by the view's edges stop at the bar beside it and the control area below.
+    OUTPUT_filled_rectangle(TILESETS_VIEW_WIDTH, 0, EDIT_SCREEN_WIDTH - 1, TILESETS_CONTROLS_Y - 2, 0, 0, 0);
     OUTPUT_filled_rectangle(0, TILESETS_CONTROLS_Y - 2, EDIT_SCREEN_WIDTH - 1, EDIT_SCREEN_HEIGHT - 1, 0, 0, 0);
     OUTPUT_hline(0, TILESETS_CONTROLS_Y - 1, EDIT_SCREEN_WIDTH - 1, 255, 255, 255);
     OUTPUT_centred_text(320, TILESETS_CONTROLS_Y + 4, mode_titles[state.mode], 255, 255, 255);
