@@ -16,6 +16,7 @@
 #include "editor/editor.h"
 #include "editor/editor_icons.h"
 #include "editor/tilemap_draw.h"
+#include "editor/tileset_editor.h"
 #include "editor/undo.h"
 #include "geometry/object_collision.h"
 #include "geometry/path_files.h"
@@ -395,8 +396,11 @@ bool EDIT_editor_overview(bool first_call)
         EDIT_status("NO MAP NAMED %s IS LOADED", name);
     } else if (click && set_word >= 0) {
         const char *name = GPL_get_entry_name("TILESETS", set_word);
-        for (tileset_record &set : ts) {
-            if (strcasecmp(set.name, name) == 0) set.touched = 1;
+        TILESETS_edit_choose_tileset(-1); // a name without a loaded tileset opens nothing
+        for (size_t set = 0; set < ts.size(); set++) {
+            if (strcasecmp(ts[set].name, name) != 0) continue;
+            ts[set].touched = 1;
+            TILESETS_edit_choose_tileset((int)set);
         }
         game_state = 5;
         SIMPGUI_kill_group(OVERVIEW_GROUP);
@@ -418,23 +422,6 @@ bool EDIT_editor_overview(bool first_call)
     if (pressed == 3 || CONTROL_key_hit(CONTROL_KEY_ESCAPE)) {
         SIMPGUI_kill_group(OVERVIEW_GROUP);
         game_state = 99;
-        return true;
-    }
-    return false;
-}
-
-// ---------------------------------------------------------------- the tileset editor
-
-bool TILESETS_edit(bool, int)
-{
-    // The tileset editor's modes are not built yet: the screen says so and
-    // Escape goes back to the overview.
-    OUTPUT_clear_screen();
-    OUTPUT_centred_text(320, 220, "TILESET EDITOR: NOT BUILT YET", 255, 255, 0);
-    OUTPUT_centred_text(320, 236, "ESCAPE RETURNS TO THE OVERVIEW", 0, 255, 255);
-    EDIT_draw_icon(EDIT_ICON_POINTER, CONTROL_mouse_x(), CONTROL_mouse_y());
-    if (CONTROL_key_hit(CONTROL_KEY_ESCAPE)) {
-        game_state = 2;
         return true;
     }
     return false;
