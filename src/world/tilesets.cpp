@@ -61,6 +61,17 @@ void read_tile_line(world_text_reader &reader, tile_record &tile)
         tile.boolean_properties = WORLD_read_int(v);
     } else if ((v = WORLD_value_after(line, "#DEAD SCRIPT = "))) {
         WORLD_copy_name(tile.dead_script, v);
+    } else if ((v = WORLD_value_after(line, "#ENERGY = "))) {
+        tile.energy = WORLD_read_int(v);
+    } else if ((v = WORLD_value_after(line, "#TOP ONLY = "))) {
+        tile.top_only = strstr(v, "TRUE") != nullptr;
+    } else if ((v = WORLD_value_after(line, "#BOUNCE = "))) {
+        tile.bounce = WORLD_read_int(v);
+        if (tile.bounce != 0) tile.has_statistics = 1;
+    } else if ((v = WORLD_value_after(line, "#GROUP MARKS = "))) {
+        tile.group_bits = (uint8_t)checked_value(reader, "group marks", WORLD_read_int(v), 0, 15, 0);
+    } else if ((v = WORLD_value_after(line, "#FAMILY MARKS = "))) {
+        tile.family_bits = (uint8_t)checked_value(reader, "family marks", WORLD_read_int(v), 0, 15, 0);
     } else if ((v = WORLD_value_after(line, "#PARAMETERS = "))) {
         int count = checked_value(reader, "parameter count", WORLD_read_int(v), 0, TILESETS_MAX_PARAMETERS, 0);
         WORLD_read_parameter_lines(reader, count, tile.parameters);
@@ -168,6 +179,13 @@ void write_tileset_text(FILE *file, const tileset_record &set)
         fprintf(file, "\t\t#Y ACCELL = %i\n", tile.accel_y);
         fprintf(file, "\t\t#FRICTION = %i\n", tile.friction);
         fprintf(file, "\t\t#PRIORITY = %i\n", tile.priority);
+        // What the tileset editor sets beyond the classic lines: written only
+        // when it differs from a new tile, so untouched tiles read as before.
+        if (tile.energy != 0) fprintf(file, "\t\t#ENERGY = %i\n", tile.energy);
+        if (!tile.top_only) fprintf(file, "\t\t#TOP ONLY = FALSE\n");
+        if (tile.bounce != 0) fprintf(file, "\t\t#BOUNCE = %i\n", tile.bounce);
+        if (tile.group_bits != 0) fprintf(file, "\t\t#GROUP MARKS = %i\n", tile.group_bits);
+        if (tile.family_bits != 0) fprintf(file, "\t\t#FAMILY MARKS = %i\n", tile.family_bits);
         fprintf(file, "\t\t#DEAD SCRIPT = %s\n", tile.dead_script);
         fprintf(file, "\t\t#PARAMETERS = %i\n", (int)tile.parameters.size());
         for (const parameter_record &p : tile.parameters) {
@@ -787,6 +805,11 @@ bool TILESETS_confirm_tileset_links(int tileset, bool report)
         if (world_sprite_size_hook) size = world_sprite_size_hook(set.sprite_index);
         if (size.frame_width > 0 && size.frame_width <= TILESETS_MAX_TILE_SIZE) set.tilesize = size.frame_width;
         if (size.image_width > 0 && set.tilesize > 0) set.tiles_per_row = size.image_width / set.tilesize;
+        // Family ids follow from the family links on the image's grid (a
+        // text file keeps only the links).
+        bool families = false;
+        for (const tile_record &tile : set.tiles) families = families || tile.family_bits != 0;
+        if (families) TILESETS_create_family_ids(tileset);
     } else if (strcmp(set.image_name, "UNSET") != 0) {
         if (report) WORLD_report_format("    CANNOT FIND SPRITE '%s'.\n", set.image_name);
         set.sprite_index = -2;

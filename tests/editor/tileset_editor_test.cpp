@@ -356,8 +356,8 @@ TEST_F(TilesetEditor, ARightClickGrabsTheModesValueAndALeftClickWritesOnlyThat)
     } const cases[] = {
         {TILESETS_MODE_SHAPE, {"#TILE SHAPE"}},
         {TILESETS_MODE_SOLIDITY, {"#SOLID SIDES"}},
-        {TILESETS_MODE_STATISTICS, {"#X CONVEY", "#Y CONVEY", "#X ACCELL", "#Y ACCELL", "#FRICTION"}},
-        {TILESETS_MODE_VULNERABILITY, {"#VULNERABLE", "#VULNERABILITY", "\\ "}},
+        {TILESETS_MODE_STATISTICS, {"#X CONVEY", "#Y CONVEY", "#X ACCELL", "#Y ACCELL", "#FRICTION", "#BOUNCE"}},
+        {TILESETS_MODE_VULNERABILITY, {"#VULNERABLE", "#VULNERABILITY", "\\ ", "#ENERGY", "#TOP ONLY"}},
         {TILESETS_MODE_DEAD_SCRIPT, {"#DEAD SCRIPT", "#PARAMETERS", "#PARAMETER "}},
         {TILESETS_MODE_BOOLEAN, {"#BOOLEAN PROPERTIES"}},
         {TILESETS_MODE_BITMASK, {"#COLLISION MASK"}},
@@ -377,7 +377,10 @@ TEST_F(TilesetEditor, ARightClickGrabsTheModesValueAndALeftClickWritesOnlyThat)
         EXPECT_EQ(lines_with(blocks[target], c.keys, false), lines_with(blocks[15], c.keys, false));
         EXPECT_NE(lines_with(blocks[target], c.keys, true), lines_with(blocks[15], c.keys, true));
     }
-    // What the text file leaves out stays in memory.
+    // The file keeps what only the editor sets.
+    std::string text = saved_text();
+    EXPECT_NE(text.find("#BOUNCE = 7\n"), std::string::npos);
+    EXPECT_NE(text.find("#ENERGY = 9\n"), std::string::npos);
     EXPECT_EQ(tile(2 + TILESETS_MODE_STATISTICS).bounce, 7);
     EXPECT_EQ(tile(2 + TILESETS_MODE_VULNERABILITY).energy, 9);
     EXPECT_EQ(tile(2 + TILESETS_MODE_VULNERABILITY).top_only, 0);

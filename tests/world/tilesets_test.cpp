@@ -295,6 +295,55 @@ TEST_F(tilesets, GroupsAndFamiliesLinkNeighbours)
     EXPECT_EQ(TILESETS_read_family_id(set, 2, 0), -1);
 }
 
+TEST_F(tilesets, WhatTheEditorSetsSurvivesTheTextFile)
+{
+    // Energy, top-only, bounce and the group and family links are set in the
+    // tileset editor: a text save and load keeps them, and the family ids
+    // come back from the links once the image is linked.
+    int set = TILESETS_create(true);
+    TILESETS_allocate_tile_space(set, 4);
+    tileset_record &made = ts[(size_t)set];
+    WORLD_copy_name(made.image_name, "ROCK_TILES");
+    made.tilesize = 16;
+    made.tiles_per_row = 4;
+    made.tiles[1].energy = 250;
+    made.tiles[1].top_only = 0;
+    made.tiles[2].bounce = 40;
+    for (int c : {0, 1}) TILESETS_absorb_group(set, c, 0);
+    TILESETS_create_group(set);
+    for (int c : {2, 3}) TILESETS_absorb_family(set, c, 0);
+    TILESETS_create_family(set);
+    ASSERT_TRUE(TILESETS_save(set));
+    std::string text = folder.read(std::string("tilesets/") + made.name + ".TXT");
+
+    std::string said;
+    tileset_record &back = load_text(text, &said);
+    EXPECT_EQ(said, "");
+    ASSERT_EQ(back.tile_count(), 4);
+    EXPECT_EQ(back.tiles[1].energy, 250);
+    EXPECT_EQ(back.tiles[1].top_only, 0);
+    EXPECT_EQ(back.tiles[0].top_only, 1);
+    EXPECT_EQ(back.tiles[2].bounce, 40);
+    EXPECT_EQ(back.tiles[2].has_statistics, 1);
+    EXPECT_EQ(back.tiles[0].group_bits, 2);
+    EXPECT_EQ(back.tiles[1].group_bits, 8);
+    EXPECT_EQ(back.tiles[2].family_bits, 2);
+    // An untouched tile writes only the classic lines.
+    EXPECT_EQ(text.find("#ENERGY = 0"), std::string::npos);
+    EXPECT_EQ(text.find("#TOP ONLY = TRUE"), std::string::npos);
+    world_sprite_size_hook = [](int) {
+        WORLD_sprite_size size;
+        size.frame_width = 16;
+        size.image_width = 64;
+        return size;
+    };
+    int loaded = (int)ts.size() - 1;
+    TILESETS_confirm_tileset_links(loaded, false);
+    EXPECT_EQ(ts[(size_t)loaded].tiles[2].family_id, 0);
+    EXPECT_EQ(ts[(size_t)loaded].tiles[3].family_id, 0);
+    EXPECT_EQ(ts[(size_t)loaded].tiles[0].family_id, -1);
+}
+
 TEST_F(tilesets, ConversionTableMapsARectangleOfTheImage)
 {
     int set = TILESETS_create(true);
