@@ -83,6 +83,10 @@ void PATHS_rebuild_path(int path);
 // parameters again.
 std::vector<uint8_t> PATHS_EDIT_snapshot(int path = -1);
 void PATHS_EDIT_restore(int map, const std::vector<uint8_t> &bytes);
+// The record of a path about to be deleted (taken before): the path at its
+// index, there or not.
+std::vector<uint8_t> PATHS_EDIT_presence(int path, bool present);
+void PATHS_EDIT_restore_presence(int map, const std::vector<uint8_t> &bytes);
 
 // Drawing (screen pixels through the view).
 // Every path meeting the view in blue; `highlight` in `r, g, b` with a mark on each lookup entry.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editor/path_edit.h"
+#include "geometry/path_files.h"
 #include "geometry/math_stuff.h"
 #include "geometry/paths.h"
 #include "storage/string_stuff.h"
@@ -404,4 +405,34 @@ void PATHS_EDIT_restore(int, const std::vector<uint8_t> &bytes)
         put_back(index, read[k], index < existing);
     }
     number_of_paths_loaded = (int)pt.size();
+}
+
+// A deleted path's record, taken while the path is still in the table: its
+// index, the table's size without it, whether it is there, and the path.
+std::vector<uint8_t> PATHS_EDIT_presence(int path, bool present)
+{
+    byte_writer out;
+    std::vector<uint8_t> shape = PATHS_EDIT_snapshot(path);
+    out.put(path);
+    out.put((int32_t)pt.size() - 1);
+    out.put(present ? 1 : 0);
+    out.bytes.insert(out.bytes.end(), shape.begin(), shape.end());
+    return out.bytes;
+}
+
+void PATHS_EDIT_restore_presence(int, const std::vector<uint8_t> &bytes)
+{
+    byte_reader in{bytes};
+    int index = in.get(), without = in.get(), present = in.get();
+    int count = in.get(), scope = in.get();
+    if (!in.ok || index < 0 || without < 0 || count < 0 || scope != index) return;
+    path_record r{};
+    if (!read_path(in, r, bytes.size())) return;
+    if (present && (int)pt.size() == without && index <= without) {
+        PATHS_insert(index, std::move(r));
+        PATHS_rebuild_path(index);
+    } else if (!present && (int)pt.size() == without + 1 && index < (int)pt.size() &&
+               strcmp(pt[(size_t)index].name, r.name) == 0) {
+        PATHS_delete(index);
+    }
 }

@@ -13,6 +13,7 @@
 #include "editor/modes.h"
 #include "editor/path_edit.h"
 #include "editor/undo.h"
+#include "geometry/path_files.h"
 #include "geometry/math_stuff.h"
 #include "geometry/paths.h"
 #include "input/control.h"
@@ -94,6 +95,25 @@ void end_gesture()
 }
 
 // ---------------------------------------------------------------- state
+
+void deselect_path();
+
+// Shift+Delete: the selected path goes (its file at the next save); one undo
+// step brings it back at its place.
+void delete_path(int path)
+{
+    char name[PATH_NAME_SIZE];
+    STRING_copy(name, pt[(size_t)path].name, sizeof name);
+    deselect_path();
+    std::vector<uint8_t> before = PATHS_EDIT_presence(path, true);
+    std::vector<uint8_t> after = PATHS_EDIT_presence(path, false);
+    PATHS_delete(path);
+    state.editing_mode = SELECT_PATH;
+    EDIT_UNDO_begin("DELETE PATH");
+    EDIT_UNDO_record(-1, PATHS_EDIT_restore_presence, std::move(before), std::move(after));
+    EDIT_UNDO_end();
+    EDIT_status("PATH %s DELETED (CTRL+Z BRINGS IT BACK)", name);
+}
 
 void deselect_path()
 {
@@ -450,6 +470,10 @@ void node_keys()
         }
         PATHS_rebuild_path(path);
         end_gesture();
+    }
+    if (CONTROL_key_hit(CONTROL_KEY_DELETE) && shift) {
+        delete_path(path);
+        return;
     }
     if (CONTROL_key_hit(CONTROL_KEY_DELETE) && PATHS_count_selected_nodes(path) > 0) {
         begin_gesture("DELETE NODES", path);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "compiler/global_param_list.h"
 #include "geometry/paths.h"
@@ -15,6 +16,11 @@
 #include "storage/message_sink.h"
 #include "storage/project_files.h"
 #include "storage/string_stuff.h"
+
+namespace {
+// The files of paths deleted since the last save (or load).
+std::vector<std::string> deleted_path_files;
+} // namespace
 
 namespace {
 constexpr const char *PATHS_FOLDER = "paths";
@@ -188,6 +194,7 @@ void PATHS_load_all()
 {
     PATHS_generate_biasing_tables();
     PATHS_destroy_all();
+    deleted_path_files.clear();
     int first = -1, end = -1;
     GPL_list_extents("PATHS", &first, &end);
     const char *extension = GPL_what_is_list_extension("PATHS");
@@ -261,6 +268,32 @@ bool PATHS_save(int path)
     return true;
 }
 
+namespace {
+bool file_claimed(const std::string &file)
+{
+    for (const path_record &r : pt) {
+        if (same_file_name(file.c_str(), r.name) || same_file_name(file.c_str(), r.stored_name)) return true;
+    }
+    return false;
+}
+} // namespace
+
+void PATHS_delete(int path)
+{
+    if (!PATHS_valid_path(path)) return;
+    const path_record &r = pt[(size_t)path];
+    deleted_path_files.push_back(strcmp(r.stored_name, "UNSET") != 0 ? r.stored_name : r.name);
+    pt.erase(pt.begin() + path);
+    number_of_paths_loaded = (int)pt.size();
+}
+
+void PATHS_insert(int index, path_record path)
+{
+    if (index < 0 || (size_t)index > pt.size()) index = (int)pt.size();
+    pt.insert(pt.begin() + index, std::move(path));
+    number_of_paths_loaded = (int)pt.size();
+}
+
 bool PATHS_save_all()
 {
     bool all_saved = true;
@@ -284,6 +317,13 @@ bool PATHS_save_all()
         }
         STRING_copy(r.stored_name, r.name, sizeof r.stored_name);
     }
+    // Deleted paths' files go once everything else is written.
+    for (const std::string &file : deleted_path_files) {
+        if (!all_saved || file_claimed(file) || !FILE_is_plain_file_name(file.c_str())) continue;
+        std::string old_file = MAIN_get_project_filename(path_file_for_name(file.c_str()).c_str(), false);
+        if (!old_file.empty() && FILE_exists(old_file.c_str())) FILE_remove(old_file.c_str());
+    }
+    if (all_saved) deleted_path_files.clear();
     return all_saved;
 }
 

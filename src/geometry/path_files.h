@@ -18,6 +18,12 @@ bool PATHS_save(int path);
 // is saved under any more; a file is only removed once its path's new file
 // exists. True when everything was written.
 bool PATHS_save_all();
+// Removes a path from the table (the paths after it move up one); its file
+// goes at the next PATHS_save_all unless a path is saved under its name
+// again by then. PATHS_insert puts a removed path back at an index.
+void PATHS_delete(int path);
+struct path_record;
+void PATHS_insert(int index, path_record path);
 // Renames every path called old_name (and the "PATHS" word) to new_name,
 // remembering the name of its file on disk; returns the number renamed.
 int PATHS_change_name(const char *old_name, const char *new_name);

@@ -59,6 +59,23 @@ TEST(PathEditorRun, CtrlSWritesTheNewPathAsItWasLeft)
               std::vector<std::string>({"#SPEED = 100", "#SPEED = 102", "#SPEED = 100"}));
 }
 
+TEST(PathEditorRun, ADeletedPathsFileGoesWhenTheEditorSaves)
+{
+    scratch_folder folder;
+    copy_sample_game(folder.path());
+    const std::vector<std::string> files = {"dive_path.txt", "swoop_path.txt", "weave_path.txt"};
+    // The nearest path to the click is picked, Shift+Delete deletes it.
+    write_file(folder.path() + "/script.txt", "wait 2\ntap F6\nwait 2\nclick 160 240\nwait 2\n"
+                                              "down LSHIFT\ntap DEL\nwait 2\nup LSHIFT\nwait 2\n"
+                                              "down LCTRL\ntap S\nwait 2\nup LCTRL\nwait 2\nquit\n");
+    run_result run = run_kestran({"-headless", "-edit", "kestran", "FOUNDRY", "-inputscript", "script.txt"},
+                                 folder.path());
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    int left = 0;
+    for (const std::string &file : files) left += folder.exists("kestran/paths/" + file) ? 1 : 0;
+    EXPECT_EQ(left, 2) << run.output;
+}
+
 TEST(EditorScreens, ThePathEditorShowsTheSelectedPathAndNode)
 {
     expect_editor_screen("editor_paths.png", {"-edit", "kestran", "FOUNDRY"},

@@ -587,3 +587,27 @@ TEST_F(PathUndoRecord, ARecordOfOnePathLeavesTheOthersAndCanStandForACreation)
     EXPECT_EQ(node_points(2), points({{0, 0}}));
 }
 } // namespace
+
+TEST_F(PathEditor, ShiftDeleteRemovesTheSelectedPathAndUndoPutsItBackInItsPlace)
+{
+    open();
+    make_path("DIVE", 16, 16, {{0, 0}, {40, 0}});
+    make_path("SWOOP", 16, 120, {{0, 0}, {40, 0}});
+    make_path("WEAVE", 16, 220, {{0, 0}, {40, 0}});
+    pick_path(30, 120); // SWOOP is nearest
+    with_key(KEY_LEFT_SHIFT, CONTROL_KEY_DELETE);
+    ASSERT_EQ(pt.size(), 2u);
+    EXPECT_STREQ(pt[0].name, "DIVE");
+    EXPECT_STREQ(pt[1].name, "WEAVE");
+    with_key(KEY_LEFT_SHIFT, CONTROL_KEY_DELETE); // nothing is selected now
+    EXPECT_EQ(pt.size(), 2u);
+    EXPECT_EQ(EDIT_UNDO_undo_steps(), 1);
+    with_key(KEY_LEFT_CONTROL, KEY_Z);
+    ASSERT_EQ(pt.size(), 3u);
+    EXPECT_STREQ(pt[1].name, "SWOOP");
+    EXPECT_EQ(node_points(1), points({{0, 0}, {40, 0}}));
+    EXPECT_FALSE(pt[1].lookup.empty());
+    with_key(KEY_LEFT_CONTROL, KEY_Y);
+    ASSERT_EQ(pt.size(), 2u);
+    EXPECT_STREQ(pt[1].name, "WEAVE");
+}
