@@ -73,6 +73,11 @@ void EDIT_draw_icon(int icon, int x, int y);
 // True when (x, y) lies inside the 32 x 32 icon at (ix, iy), edges included.
 bool EDIT_over_icon(int x, int y, int ix, int iy);
 
+// The Ctrl keys of every editor screen (call with Ctrl held): Z undoes, Y
+// (or Shift+Z) redoes, S saves everything, each said in the status line.
+// While a gesture is held, undo and redo wait.
+void EDIT_command_keys(bool gesture_held);
+
 // Sends every mode the close message if the tilemap editor is open.
 void EDIT_close_tilemap_editor();
 

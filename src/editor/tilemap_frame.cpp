@@ -247,24 +247,8 @@ void view_keys()
         break;
     }
     if (ctrl_down()) {
-        const char *label = nullptr;
         // A gesture still held (a stroke, a nudge) is finished before it can be undone.
-        bool held = EDIT_UNDO_in_step();
-        bool redo = CONTROL_key_hit(KEY_Y) || (CONTROL_key_hit(KEY_Z) && shift_down());
-        if (held && (redo || CONTROL_key_hit(KEY_Z))) {
-            EDIT_status("LET GO OF THE MOUSE BUTTON FIRST");
-        } else if (redo) {
-            if (EDIT_UNDO_redo(&label)) EDIT_status("REDONE: %s", label);
-            else EDIT_status("NOTHING TO REDO");
-        } else if (CONTROL_key_hit(KEY_Z)) {
-            if (EDIT_UNDO_undo(&label)) EDIT_status("UNDONE: %s", label);
-            else EDIT_status("NOTHING TO UNDO");
-        }
-        if (CONTROL_key_hit(KEY_S)) {
-            std::string summary;
-            EDIT_save_all(&summary);
-            EDIT_status("%.150s", summary.c_str());
-        }
+        EDIT_command_keys(EDIT_UNDO_in_step());
         clamp_layer();
         clamp_view();
         return; // with control held the letters are commands, not the frame's keys
@@ -403,6 +387,26 @@ void open_editor(int map)
     EDIT_status("EDITING %s: F1 FOR HELP", current_map().name);
 }
 } // namespace
+
+void EDIT_command_keys(bool gesture_held)
+{
+    const char *label = nullptr;
+    bool redo = CONTROL_key_hit(KEY_Y) || (CONTROL_key_hit(KEY_Z) && shift_down());
+    if (gesture_held && (redo || CONTROL_key_hit(KEY_Z))) {
+        EDIT_status("LET GO OF THE MOUSE BUTTON FIRST");
+    } else if (redo) {
+        if (EDIT_UNDO_redo(&label)) EDIT_status("REDONE: %s", label);
+        else EDIT_status("NOTHING TO REDO");
+    } else if (CONTROL_key_hit(KEY_Z)) {
+        if (EDIT_UNDO_undo(&label)) EDIT_status("UNDONE: %s", label);
+        else EDIT_status("NOTHING TO UNDO");
+    }
+    if (CONTROL_key_hit(KEY_S)) {
+        std::string summary;
+        EDIT_save_all(&summary);
+        EDIT_status("%.150s", summary.c_str());
+    }
+}
 
 const char *EDIT_mode_name(int mode) { return mode >= 0 && mode < EDIT_MODES ? mode_names[mode] : ""; }
 

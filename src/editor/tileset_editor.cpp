@@ -70,7 +70,6 @@ struct frame_state {
 frame_state state;
 
 bool ctrl_down() { return CONTROL_key_down(KEY_LEFT_CONTROL) || CONTROL_key_down(KEY_RIGHT_CONTROL); }
-bool shift_down() { return CONTROL_key_down(CONTROL_KEY_LEFT_SHIFT) || CONTROL_key_down(CONTROL_KEY_RIGHT_SHIFT); }
 bool valid_tileset(int tileset) { return tileset >= 0 && tileset < (int)ts.size(); }
 
 // ---------------------------------------------------------------- undo records
@@ -503,23 +502,7 @@ void frame_keys()
     for (int mode = 0; mode < TILESETS_EDIT_MODES; mode++) {
         if (CONTROL_key_hit(KEY_F2 + mode)) enter_mode(mode);
     }
-    if (!ctrl_down()) return;
-    const char *label = nullptr;
-    bool redo = CONTROL_key_hit(KEY_Y) || (CONTROL_key_hit(KEY_Z) && shift_down());
-    if (state.gesture && (redo || CONTROL_key_hit(KEY_Z))) {
-        EDIT_status("LET GO OF THE MOUSE BUTTON FIRST");
-    } else if (redo) {
-        if (EDIT_UNDO_redo(&label)) EDIT_status("REDONE: %s", label);
-        else EDIT_status("NOTHING TO REDO");
-    } else if (CONTROL_key_hit(KEY_Z)) {
-        if (EDIT_UNDO_undo(&label)) EDIT_status("UNDONE: %s", label);
-        else EDIT_status("NOTHING TO UNDO");
-    }
-    if (CONTROL_key_hit(KEY_S)) {
-        std::string summary;
-        EDIT_save_all(&summary);
-        EDIT_status("%.150s", summary.c_str());
-    }
+    if (ctrl_down()) EDIT_command_keys(state.gesture);
 }
 } // namespace
 
