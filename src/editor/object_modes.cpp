@@ -12,7 +12,6 @@ int not_built(int message, int mode)
 } // namespace
 
 int ROOMZONES_edit_room_zones(int message, const EDIT_mode_call &) { return not_built(message, 1); }
-int SPAWNPOINTS_edit_spawn_points(int message, const EDIT_mode_call &) { return not_built(message, 2); }
 int PATHS_edit_paths(int message, const EDIT_mode_call &) { return not_built(message, 3); }
 int AIZONES_edit_ai_zones(int message, const EDIT_mode_call &) { return not_built(message, 4); }
 int AINODES_edit_ai_nodes(int message, const EDIT_mode_call &) { return not_built(message, 5); }
