@@ -345,7 +345,6 @@ void SPAWN_EDIT_draw_panel(const EDIT_mode_call &call)
         for (int c = 0; c < 5; c++) EDIT_draw_icon(copy_icons[c], PANEL_X + 16 + c * COPY_STEP, COPY_Y);
         EDIT_draw_icon(EDIT_ICON_OBJECT_DELETE, DELETE_X, COPY_Y);
         OUTPUT_text(PANEL_X + 16, COPY_Y + 36, "COPY: HERE, UP, RIGHT, DOWN, LEFT", 0, 255, 255, 10000);
-        OUTPUT_text(DELETE_X - 4, COPY_Y + 46, "DELETE", 255, 64, 64, 10000);
     }
     int count = (int)cm[(size_t)map].spawn_points.size(), selected = 0;
     for (const spawn_point &q : cm[(size_t)map].spawn_points) selected += q.select_state == 1;

@@ -594,6 +594,7 @@ TEST_F(SpawnPointEditor, EveryGestureIsOneUndoStepThatRestoresThePointsExactly)
     struct undo_case {
         const char *what;
         std::function<void(SpawnPointEditor &)> gesture;
+        const char *after_holds = ""; // a text some point's line holds after the gesture
     };
     const undo_case cases[] = {
         {"create", [](SpawnPointEditor &t) { t.click(150, 150); }},
@@ -618,14 +619,16 @@ TEST_F(SpawnPointEditor, EveryGestureIsOneUndoStepThatRestoresThePointsExactly)
              t.click(96, 32);
              t.click(PARENT_ROW_X, PARENT_ROW_Y);
              t.click(160, 32);
-         }},
+         },
+         "uid 1 parent 2"},
         {"rename with references", [](SpawnPointEditor &t) {
              t.click(300, 200, RIGHT);
              t.click(32, 32);
              t.click(NAME_BOX_X, NAME_BOX_Y);
              t.type({KEY_B, KEY_O, KEY_S, KEY_S});
              t.tap(CONTROL_KEY_ENTER);
-         }},
+         },
+         "[HEALTH=SPAWN_POINTS:BOSS]"},
         {"create a parameter", [](SpawnPointEditor &t) {
              t.click(300, 200, RIGHT);
              t.click(32, 32);
@@ -657,6 +660,9 @@ TEST_F(SpawnPointEditor, EveryGestureIsOneUndoStepThatRestoresThePointsExactly)
         c.gesture(*this);
         std::vector<std::string> after = points_in_memory(map);
         ASSERT_NE(after, before);
+        std::string all;
+        for (const std::string &line : after) all += line + "\n";
+        EXPECT_NE(all.find(c.after_holds), std::string::npos) << all;
         EXPECT_EQ(EDIT_UNDO_undo_steps(), 1);
         ctrl_tap(KEY_Z);
         EXPECT_EQ(points_in_memory(map), before);
@@ -692,9 +698,10 @@ TEST_F(SpawnPointEditor, UndoWaitsForTheDragToEnd)
 
 TEST(SpawnPointEditorScreen, ModeTwoShowsTheSelectedPointsPanelAndStrip)
 {
-    // FOUNDRY's first turret (88, 328) selected at zoom 1 with the view at the map's corner.
+    // FOUNDRY's DRONE003 (160, 264) selected at zoom 1 with the view at the map's corner, and
+    // given a new parameter.
     expect_editor_screen("editor_spawn_points.png", {"-edit", "kestran", "FOUNDRY"},
-                         "wait 2\ntap F5\nwait 1\nclick 88 328\nwait 1\nmouse 200 250\n"
-                         "wait 3\nscreenshot shot.png\nwait 2\n");
+                         "wait 2\ntap F5\nwait 2\nclick 160 264\nwait 2\nclick 208 372\nwait 2\n"
+                         "mouse 250 200\nwait 3\nscreenshot shot.png\nwait 2\n");
 }
 } // namespace
