@@ -1,7 +1,9 @@
 // How the spawn point editor shows the points: a picture for points with
 // visual parameters, a ring, the name, lines to the parent and the next
 // sibling, and for the selected points their two handles.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "editor/editor.h"
@@ -32,8 +34,10 @@ void SPAWNPOINTS_draw_spawn_points(int map, int view_x, int view_y, int view_wid
     const std::vector<spawn_point> &points = cm[(size_t)map].spawn_points;
     int cell = EDIT_cell_size(map);
     float origin_x = (float)view_x * (float)cell, origin_y = (float)view_y * (float)cell;
-    auto screen_x = [&](int x) { return (int)(((float)x - origin_x) * zoom); };
-    auto screen_y = [&](int y) { return (int)(((float)y - origin_y) * zoom); };
+    // Points far outside the map (read from a file) stay far off screen without overflowing.
+    auto on_screen = [](float at) { return (int)std::clamp(at, -1.0e6f, 1.0e6f); };
+    auto screen_x = [&](int x) { return on_screen(((float)x - origin_x) * zoom); };
+    auto screen_y = [&](int y) { return on_screen(((float)y - origin_y) * zoom); };
     auto visible = [&](int sx, int sy, int margin) {
         return sx >= -margin && sy >= -margin && sx <= view_width + margin && sy <= view_height + margin;
     };
@@ -65,7 +69,10 @@ void SPAWNPOINTS_draw_spawn_points(int map, int view_x, int view_y, int view_wid
         OUTPUT_line(sx - 3, sy, sx + 3, sy, c.r, c.g, c.b);
         OUTPUT_line(sx, sy - 3, sx, sy + 3, c.r, c.g, c.b);
         if (!highlight) continue;
-        OUTPUT_centred_text(sx, sy - 20, p.name, c.r, c.g, c.b);
+        // A script the project no longer has: the name in red until another is chosen.
+        bool lost_script = p.script < 0 && strcmp(p.script_name, "UNSET") != 0;
+        if (lost_script) OUTPUT_centred_text(sx, sy - 20, p.name, 255, 0, 0);
+        else OUTPUT_centred_text(sx, sy - 20, p.name, c.r, c.g, c.b);
         if (p.select_state != 1) continue;
         OUTPUT_draw_arrow(sx + 16, sy, sx + 48, sy, 255, 64, 64, false);
         OUTPUT_draw_arrow(sx, sy + 16, sx, sy + 48, 64, 255, 64, false);

@@ -73,11 +73,13 @@ int map_pixel_y(const EDIT_mode_call &call)
 {
     return (int)std::floor((float)call.mouse_y / call.zoom) + call.view_y * cell_of(call.map);
 }
-int snap(int value, int grid)
+// Points read from a file may lie anywhere: positions are worked out wide.
+int64_t snap(int64_t value, int grid)
 {
     if (grid <= 1) return value;
-    return (int)std::floor((double)value / grid) * grid;
+    return (int64_t)std::floor((double)value / grid) * grid;
 }
+int clamp_int(int64_t value) { return (int)std::clamp<int64_t>(value, INT32_MIN, INT32_MAX); }
 
 void clamp_to_map(int map, spawn_point &p)
 {
@@ -95,7 +97,7 @@ int point_at(int map, int x, int y, float zoom)
     float half = 8.0f / zoom;
     for (int i = (int)points->size() - 1; i >= 0; i--) {
         const spawn_point &p = (*points)[(size_t)i];
-        if (std::fabs((float)(x - p.x)) <= half && std::fabs((float)(y - p.y)) <= half) return i;
+        if (std::fabs((float)((int64_t)x - p.x)) <= half && std::fabs((float)((int64_t)y - p.y)) <= half) return i;
     }
     return -1;
 }
@@ -170,7 +172,7 @@ void view_mouse(const EDIT_mode_call &call)
 {
     int map = call.map;
     int px = map_pixel_x(call), py = map_pixel_y(call);
-    int gx = snap(px, call.grid), gy = snap(py, call.grid);
+    int gx = clamp_int(snap(px, call.grid)), gy = clamp_int(snap(py, call.grid));
     float zoom = call.zoom;
     int origin_x = call.view_x * cell_of(map), origin_y = call.view_y * cell_of(map);
 
@@ -265,8 +267,8 @@ void held_mouse(const EDIT_mode_call &call)
     if (spawn_edit.grabbed >= 0 && spawn_edit.grabbed < (int)points.size()) {
         // The grabbed point lands on the grid; the others keep their places around it.
         const spawn_point &g = points[(size_t)spawn_edit.grabbed];
-        int dx = snap(g.grab_x + px - spawn_edit.drag_x, call.grid) - g.grab_x;
-        int dy = snap(g.grab_y + py - spawn_edit.drag_y, call.grid) - g.grab_y;
+        int dx = clamp_int(snap((int64_t)g.grab_x + px - spawn_edit.drag_x, call.grid) - g.grab_x);
+        int dy = clamp_int(snap((int64_t)g.grab_y + py - spawn_edit.drag_y, call.grid) - g.grab_y);
         SPAWNPOINTS_position_selected_spawn_points(map, dx, dy, spawn_edit.handle);
     }
     if (!CONTROL_mouse_down(MOUSE_LEFT)) {
@@ -280,8 +282,9 @@ void keys(const EDIT_mode_call &call)
 {
     if (ctrl_down()) return; // control with a letter is the frame's command
     int map = call.map;
-    if (CONTROL_key_hit(KEY_C) && spawn_edit.selected != -1) {
-        copy_to(map, snap(map_pixel_x(call), call.grid), snap(map_pixel_y(call), call.grid));
+    bool in_view = !SPAWN_EDIT_over_panel(call, call.mouse_x, call.mouse_y);
+    if (CONTROL_key_hit(KEY_C) && spawn_edit.selected != -1 && in_view) {
+        copy_to(map, clamp_int(snap(map_pixel_x(call), call.grid)), clamp_int(snap(map_pixel_y(call), call.grid)));
     }
     if (CONTROL_key_hit(KEY_F) && spawn_edit.selected != -1) {
         SPAWNPOINTS_select_all_relatives(map);
@@ -318,7 +321,7 @@ bool SPAWNPOINTS_what_selected_spawn_point_thing_has_been_grabbed(int map, int x
     for (int i = (int)points->size() - 1; i >= 0; i--) {
         const spawn_point &p = (*points)[(size_t)i];
         if (p.select_state != 1) continue;
-        float dx = (float)(x - p.x), dy = (float)(y - p.y);
+        float dx = (float)((int64_t)x - p.x), dy = (float)((int64_t)y - p.y);
         int found = -1;
         if (std::fabs(dx) <= body && std::fabs(dy) <= body) found = 0;
         else if (dx >= near && dx <= far && std::fabs(dy) <= strip) found = 1;
@@ -587,6 +590,7 @@ int SPAWNPOINTS_edit_spawn_points(int message, const EDIT_mode_call &call)
 
     SPAWNPOINTS_draw_spawn_points(map, call.view_x, call.view_y, call.view_width, call.view_height, call.zoom, true);
     if (call.dialogues_shown) SPAWN_EDIT_draw_panel(call);
+    else SPAWN_EDIT_hide_panel();
     // An open dialogue (a picker, the name entry) owns the input.
     if (spawn_edit.dialogue != SPAWN_DIALOGUE_NONE && SPAWN_EDIT_run_dialogue(call)) return 1;
 

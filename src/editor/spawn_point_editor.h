@@ -108,6 +108,8 @@ bool SPAWN_EDIT_over_panel(const EDIT_mode_call &call, int x, int y);
 // Runs an open dialogue; true while it owns the input.
 bool SPAWN_EDIT_run_dialogue(const EDIT_mode_call &call);
 void SPAWN_EDIT_close_dialogue();
+// Takes away the panel's buttons while the dialogues are hidden.
+void SPAWN_EDIT_hide_panel();
 // Validates and applies a new name to a point; false (with the reason in
 // spawn_edit.refusal) when it is refused.
 bool SPAWN_EDIT_rename(int map, int index, const char *name);

@@ -447,6 +447,8 @@ bool SPAWN_EDIT_run_dialogue(const EDIT_mode_call &call)
     return true;
 }
 
+void SPAWN_EDIT_hide_panel() { kill_bar(); }
+
 void SPAWN_EDIT_close_dialogue()
 {
     if (spawn_edit.dialogue != SPAWN_DIALOGUE_NONE && spawn_edit.dialogue != SPAWN_DIALOGUE_NAME) {

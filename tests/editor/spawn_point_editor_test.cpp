@@ -346,6 +346,20 @@ TEST_F(SpawnPointEditor, DraggingMovesTheSelectionOnTheGridAndKeepsItInsideTheMa
     EXPECT_EQ(EDIT_UNDO_undo_steps(), 4); // two creations, two drags
 }
 
+TEST_F(SpawnPointEditor, APointReadFarOutsideTheMapComesToItsEdgeWhenMovedWithTheSelection)
+{
+    create_points({{32, 32}, {64, 64}});
+    points()[1].x = 2147483647; // as a hand-edited file may leave it
+    points()[1].y = -2147483647 - 1;
+    points()[0].select_state = points()[1].select_state = 1;
+    drag(32, 32, 48, 48);
+    EXPECT_EQ(points_in_memory(map), (std::vector<std::string>{
+                                          point_line("SPAWN_POINT_000", 48, 48, 0, -1, -1, "UNSET", "UNSET", {}),
+                                          point_line("SPAWN_POINT_001", MAP_PIXELS_WIDE, 0, 1, -1, -1, "UNSET",
+                                                     "UNSET", {}),
+                                      }));
+}
+
 TEST_F(SpawnPointEditor, TheHandlesMoveAlongOneAxisOnly)
 {
     create_points({{96, 96}});
@@ -450,8 +464,9 @@ TEST_F(SpawnPointEditor, RelativesArePickedOnTheMapAndCirclesAreRefused)
 TEST_F(SpawnPointEditor, RenamingRefusesDuplicatesAndPathCharactersAndCarriesReferences)
 {
     create_points({{32, 32}, {96, 32}});
-    // Point 1 names point 0 in a parameter.
+    // Point 1 names point 0 in a parameter; the same word in another list is no reference.
     SPAWNPOINTS_add_spawn_point_param(map, 1, "HEALTH", SPAWN_POINT_NAME_LIST, "SPAWN_POINT_000");
+    SPAWNPOINTS_add_spawn_point_param(map, 1, "SPEED", "SCRIPTS", "SPAWN_POINT_000");
     click(32, 32);
     click(NAME_BOX_X, NAME_BOX_Y);
     ASSERT_EQ(spawn_edit.dialogue, SPAWN_DIALOGUE_NAME);
@@ -498,7 +513,7 @@ TEST_F(SpawnPointEditor, RenamingRefusesDuplicatesAndPathCharactersAndCarriesRef
     EXPECT_EQ(saved_points(), (std::vector<std::string>{
                                   point_line("BOSS-A", 32, 32, 0, -1, -1, "UNSET", "UNSET", {}),
                                   point_line("SPAWN_POINT_001", 96, 32, 1, -1, -1, "UNSET", "UNSET",
-                                             {"HEALTH=SPAWN_POINTS:BOSS-A"}),
+                                             {"HEALTH=SPAWN_POINTS:BOSS-A", "SPEED=SCRIPTS:SPAWN_POINT_000"}),
                               }));
     EXPECT_EQ(EDIT_UNDO_undo_steps(), 3); // two creations, one rename
 }
