@@ -594,6 +594,12 @@ int SPAWNPOINTS_edit_spawn_points(int message, const EDIT_mode_call &call)
     // An open dialogue (a picker, the name entry) owns the input.
     if (spawn_edit.dialogue != SPAWN_DIALOGUE_NONE && SPAWN_EDIT_run_dialogue(call)) return 1;
 
+    // Escape gives up picking a relative (and only that: the frame sees no Escape this time).
+    if (spawn_edit.interaction == SPAWN_EDIT_PICK_RELATIVE && CONTROL_key_hit(CONTROL_KEY_ESCAPE)) {
+        spawn_edit.interaction = SPAWN_EDIT_SELECT;
+        EDIT_status("RELATIVE UNCHANGED");
+        return 1;
+    }
     bool busy = spawn_edit.dragging || spawn_edit.interaction == SPAWN_EDIT_RUBBER_BAND;
     bool on_panel = call.dialogues_shown && SPAWN_EDIT_over_panel(call, call.mouse_x, call.mouse_y);
     if (!busy && on_panel) {

@@ -452,7 +452,12 @@ TEST_F(SpawnPointEditor, RelativesArePickedOnTheMapAndCirclesAreRefused)
     click(32, 32);
     EXPECT_EQ(points()[1].parent_uid, 0);
     EXPECT_EQ(points()[0].parent_uid, -1);
-    // The right button clears a relative.
+    // Escape gives up picking without leaving the editor; the right button clears a relative.
+    click(PARENT_ROW_X, PARENT_ROW_Y);
+    tap(CONTROL_KEY_ESCAPE);
+    EXPECT_EQ(spawn_edit.interaction, SPAWN_EDIT_SELECT);
+    EXPECT_EQ(game_state, 1);
+    EXPECT_EQ(points()[1].parent_uid, 0);
     click(PARENT_ROW_X, PARENT_ROW_Y);
     click(200, 200, RIGHT);
     EXPECT_EQ(points()[1].parent_uid, -1);
