@@ -149,25 +149,6 @@ void finish_relative_pick(int map, int picked)
     spawn_edit.interaction = SPAWN_EDIT_SELECT;
 }
 
-void delete_selection(int map)
-{
-    SPAWN_EDIT_begin_gesture(map, "DELETE SPAWN POINTS");
-    int deleted = SPAWNPOINTS_delete_multiple_selected_spawn_points(map);
-    SPAWN_EDIT_end_gesture();
-    refresh_selection(map);
-    if (deleted > 0) EDIT_status("%d SPAWN POINT%s DELETED", deleted, deleted == 1 ? "" : "S");
-}
-
-void copy_to(int map, int x, int y)
-{
-    SPAWN_EDIT_begin_gesture(map, "COPY SPAWN POINTS");
-    int copy = SPAWNPOINTS_copy_group(map, x, y, cell_of(map));
-    SPAWN_EDIT_end_gesture();
-    refresh_selection(map);
-    if (copy >= 0) EDIT_status("COPIED AS %s", cm[(size_t)map].spawn_points[(size_t)copy].name);
-    else if (copy == -2) EDIT_status("SPAWN POINTS COPIED");
-}
-
 void view_mouse(const EDIT_mode_call &call)
 {
     int map = call.map;
@@ -284,7 +265,8 @@ void keys(const EDIT_mode_call &call)
     int map = call.map;
     bool in_view = !SPAWN_EDIT_over_panel(call, call.mouse_x, call.mouse_y);
     if (CONTROL_key_hit(KEY_C) && spawn_edit.selected != -1 && in_view) {
-        copy_to(map, clamp_int(snap(map_pixel_x(call), call.grid)), clamp_int(snap(map_pixel_y(call), call.grid)));
+        SPAWN_EDIT_copy_to(map, clamp_int(snap(map_pixel_x(call), call.grid)),
+                           clamp_int(snap(map_pixel_y(call), call.grid)));
     }
     if (CONTROL_key_hit(KEY_F) && spawn_edit.selected != -1) {
         SPAWNPOINTS_select_all_relatives(map);
@@ -293,7 +275,7 @@ void keys(const EDIT_mode_call &call)
     }
     if ((CONTROL_key_hit(CONTROL_KEY_DELETE) || CONTROL_key_hit(CONTROL_KEY_PAD_DELETE)) &&
         spawn_edit.selected != -1) {
-        delete_selection(map);
+        SPAWN_EDIT_delete_selection(map);
     }
 }
 
@@ -475,6 +457,27 @@ int SPAWNPOINTS_delete_multiple_selected_spawn_points(int map)
     return deleted;
 }
 
+// ---------------------------------------------------------------- gestures
+
+void SPAWN_EDIT_delete_selection(int map)
+{
+    SPAWN_EDIT_begin_gesture(map, "DELETE SPAWN POINTS");
+    int deleted = SPAWNPOINTS_delete_multiple_selected_spawn_points(map);
+    SPAWN_EDIT_end_gesture();
+    refresh_selection(map);
+    if (deleted > 0) EDIT_status("%d SPAWN POINT%s DELETED", deleted, deleted == 1 ? "" : "S");
+}
+
+void SPAWN_EDIT_copy_to(int map, int x, int y)
+{
+    SPAWN_EDIT_begin_gesture(map, "COPY SPAWN POINTS");
+    int copy = SPAWNPOINTS_copy_group(map, x, y, cell_of(map));
+    SPAWN_EDIT_end_gesture();
+    refresh_selection(map);
+    if (copy >= 0) EDIT_status("COPIED AS %s", cm[(size_t)map].spawn_points[(size_t)copy].name);
+    else if (copy == -2) EDIT_status("SPAWN POINTS COPIED");
+}
+
 // ---------------------------------------------------------------- undo
 
 std::vector<uint8_t> SPAWN_EDIT_points_bytes(int map)
@@ -564,8 +567,6 @@ void SPAWN_EDIT_end_gesture()
     gesture_before.clear();
     EDIT_UNDO_end();
 }
-
-bool SPAWN_EDIT_in_gesture() { return spawn_edit.gesture; }
 
 // ---------------------------------------------------------------- the mode
 

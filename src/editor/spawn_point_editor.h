@@ -92,10 +92,11 @@ void SPAWNPOINTS_draw_spawn_points(int map, int view_x, int view_y, int view_wid
 // ---------------------------------------------------------------- undo
 // A gesture's changes to the map's points are one undo step: the points are
 // recorded when it starts and compared when it ends.
+// A one-click change is a gesture too: begin, change, end.
 void SPAWN_EDIT_begin_gesture(int map, const char *label);
 void SPAWN_EDIT_end_gesture();
-bool SPAWN_EDIT_in_gesture();
-// One-shot change: begin, the caller changes, end.
+// The map's points (without selection marks) and its uid counter as bytes,
+// and putting them back (relatives relinked, zone lists rebuilt).
 std::vector<uint8_t> SPAWN_EDIT_points_bytes(int map);
 void SPAWN_EDIT_restore_points(int map, const std::vector<uint8_t> &bytes);
 
@@ -113,6 +114,11 @@ void SPAWN_EDIT_hide_panel();
 // Validates and applies a new name to a point; false (with the reason in
 // spawn_edit.refusal) when it is refused.
 bool SPAWN_EDIT_rename(int map, int index, const char *name);
-// Text colour of a word: red when it names nothing in its list.
+// True when the word is in the list (a number for "NUMBER"); the panel shows others in red.
 bool SPAWN_EDIT_word_exists(const char *list, const char *word);
+// Deletes the selection, or copies it with its first point at (x, y); one undo step each.
+void SPAWN_EDIT_delete_selection(int map);
+void SPAWN_EDIT_copy_to(int map, int x, int y);
+// The copy buttons: the selection copied in place (-1) or 4 pixels up (0),
+// right (1), down (2) or left (3); the copies become the selection.
 void SPAWN_EDIT_copy_buttons(int map, int direction);

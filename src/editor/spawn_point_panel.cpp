@@ -40,7 +40,6 @@ constexpr int PICKER_X = 80, PICKER_Y = 48;
 
 const int copy_icons[5] = {EDIT_ICON_OBJECT_COPY, EDIT_ICON_OBJECT_COPY_UP, EDIT_ICON_OBJECT_COPY_RIGHT,
                            EDIT_ICON_OBJECT_COPY_DOWN, EDIT_ICON_OBJECT_COPY_LEFT};
-const char *const copy_names[5] = {"COPY IN PLACE", "COPY UP", "COPY RIGHT", "COPY DOWN", "COPY LEFT"};
 
 int bar_maximum = -1; // the drag bar's range now, -1 when it does not exist
 
@@ -122,7 +121,9 @@ void draw_strip(const spawn_point &p)
     OUTPUT_text(SCRIPT_BOX_X, DELETE_BOX_Y + 32, text, 128, 128, 255, 10000);
 
     const char *headings[3] = {"VARIABLE", "LIST", "WORD"};
-    for (int c = 0; c < 3; c++) OUTPUT_text(LIST_X + c * COLUMN_WIDTH + 4, STRIP_Y + 4, headings[c], 0, 255, 255, 10000);
+    for (int c = 0; c < 3; c++) {
+        OUTPUT_text(LIST_X + c * COLUMN_WIDTH + 4, STRIP_Y + 4, headings[c], 0, 255, 255, 10000);
+    }
     int count = (int)p.parameters.size();
     update_bar(count);
     for (int r = 0; r < LIST_ROWS; r++) {
@@ -175,9 +176,9 @@ void strip_click(int map, spawn_point &p, int mx, int my)
         EDIT_status(spawn_edit.deleting_parameters ? "CLICK A PARAMETER TO DELETE IT" : "NOT DELETING PARAMETERS");
         return;
     }
-    if (mx < LIST_X || mx >= LIST_X + 3 * COLUMN_WIDTH || my < ROWS_Y - 2 || my >= ROWS_Y - 2 + LIST_ROWS * ROW_HEIGHT) {
-        return;
-    }
+    bool on_list = mx >= LIST_X && mx < LIST_X + 3 * COLUMN_WIDTH && my >= ROWS_Y - 2 &&
+                   my < ROWS_Y - 2 + LIST_ROWS * ROW_HEIGHT;
+    if (!on_list) return;
     int column = (mx - LIST_X) / COLUMN_WIDTH;
     int n = spawn_edit.parameter_scroll + (my - (ROWS_Y - 2)) / ROW_HEIGHT;
     int count = (int)p.parameters.size();
@@ -371,11 +372,7 @@ void SPAWN_EDIT_copy_buttons(int map, int direction)
     static const int step_x[4] = {0, 4, 0, -4}, step_y[4] = {-4, 0, 4, 0};
     int x = points[first].x + (direction >= 0 ? step_x[direction] : 0);
     int y = points[first].y + (direction >= 0 ? step_y[direction] : 0);
-    SPAWN_EDIT_begin_gesture(map, "COPY SPAWN POINTS");
-    int copy = SPAWNPOINTS_copy_group(map, x, y, EDIT_cell_size(map));
-    SPAWN_EDIT_end_gesture();
-    if (copy >= 0) EDIT_status("COPIED AS %s", cm[(size_t)map].spawn_points[(size_t)copy].name);
-    else if (copy == -2) EDIT_status("SPAWN POINTS COPIED");
+    SPAWN_EDIT_copy_to(map, x, y);
 }
 
 bool SPAWN_EDIT_panel_click(const EDIT_mode_call &call, int mx, int my)
@@ -396,15 +393,10 @@ bool SPAWN_EDIT_panel_click(const EDIT_mode_call &call, int mx, int my)
         for (int c = 0; c < 5; c++) {
             if (!EDIT_over_icon(mx, my, PANEL_X + 16 + c * COPY_STEP, COPY_Y)) continue;
             SPAWN_EDIT_copy_buttons(map, c - 1);
-            EDIT_status("%s", copy_names[c]);
             return true;
         }
         if (EDIT_over_icon(mx, my, DELETE_X, COPY_Y)) {
-            SPAWN_EDIT_begin_gesture(map, "DELETE SPAWN POINTS");
-            int deleted = SPAWNPOINTS_delete_multiple_selected_spawn_points(map);
-            SPAWN_EDIT_end_gesture();
-            spawn_edit.selected = -1;
-            EDIT_status("%d SPAWN POINT%s DELETED", deleted, deleted == 1 ? "" : "S");
+            SPAWN_EDIT_delete_selection(map);
             return true;
         }
     }

@@ -83,7 +83,9 @@ std::vector<std::string> points_in_file(const std::string &text)
     } p;
     bool have = false;
     auto flush = [&] {
-        if (have) lines.push_back(point_line(p.name, p.x, p.y, p.uid, p.parent, p.sibling, p.type, p.script, p.parameters));
+        if (have) {
+            lines.push_back(point_line(p.name, p.x, p.y, p.uid, p.parent, p.sibling, p.type, p.script, p.parameters));
+        }
         have = false;
         p.parameters.clear();
     };
@@ -595,7 +597,9 @@ TEST_F(SpawnPointEditor, WordsThatNoLongerExistStayEditable)
 TEST_F(SpawnPointEditor, AParameterListStopsAt256WithAMessage)
 {
     create_points({{32, 32}});
-    for (int i = 0; i < SPAWN_EDIT_MAX_PARAMETERS; i++) SPAWNPOINTS_add_spawn_point_param(map, 0, "HEALTH", "NUMBER", "1");
+    for (int i = 0; i < SPAWN_EDIT_MAX_PARAMETERS; i++) {
+        SPAWNPOINTS_add_spawn_point_param(map, 0, "HEALTH", "NUMBER", "1");
+    }
     click(32, 32);
     frame();
     spawn_edit.parameter_scroll = SPAWN_EDIT_MAX_PARAMETERS + 1 - 8; // the create row at the bottom
