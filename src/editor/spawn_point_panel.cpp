@@ -263,12 +263,15 @@ bool run_name_entry(int map)
     STRING_copy(typed_before, spawn_edit.name, sizeof typed_before);
     int result = CONTROL_get_word(spawn_edit.name, 2, SPAWN_EDIT_NAME_LENGTH, true, true);
     if (strcmp(typed_before, spawn_edit.name) != 0) spawn_edit.name_refused = false;
-    OUTPUT_filled_rectangle(x, y, x + 395, y + 31, 0, 0, 0);
+    // The entry box (typed name in white, the old one in magenta) inside a frame
+    // that holds the prompt above it and any refusal below it.
+    OUTPUT_filled_rectangle(x - 8, y - 24, x + 403, y + 55, 0, 0, 0);
+    OUTPUT_rectangle(x - 8, y - 24, x + 403, y + 55, 0, 0, 128);
     OUTPUT_rectangle(x, y, x + 395, y + 31, 0, 0, 255);
     OUTPUT_text(x + 8, y + 8, spawn_edit.name, 255, 255, 255, 10000);
     OUTPUT_text(x + 8, y + 16, p->name, 255, 0, 255, 10000);
-    OUTPUT_centred_text(EDIT_SCREEN_WIDTH / 2, y - 12, "TYPE A NEW NAME: ENTER ACCEPTS, ESCAPE KEEPS THE OLD ONE",
-                        0, 255, 255);
+    OUTPUT_centred_text(EDIT_SCREEN_WIDTH / 2, y - 14, "NEW NAME: ENTER ACCEPTS, ESCAPE KEEPS THE OLD ONE", 0,
+                        255, 255);
     if (spawn_edit.name_refused) OUTPUT_centred_text(EDIT_SCREEN_WIDTH / 2, y + 40, spawn_edit.refusal, 255, 0, 0);
     if (result != 1) return true;
     if (CONTROL_key_hit(CONTROL_KEY_ESCAPE)) {
