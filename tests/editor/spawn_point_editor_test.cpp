@@ -275,6 +275,17 @@ TEST_F(SpawnPointEditor, TheRightButtonTurnsCreatingIntoSelectingAndThenDeselect
     EXPECT_EQ(points().size(), 1u);
 }
 
+TEST_F(SpawnPointEditor, WithTheDialoguesHiddenThePanelsPlaceIsMap)
+{
+    click(200, 100, 4); // a middle double click hides the panel
+    click(200, 100, 4);
+    ASSERT_FALSE(edit_frame.dialogues);
+    click(PANEL_X + 100, NAME_BOX_Y); // right of the map: the point stops at its edge
+    EXPECT_EQ(points_in_memory(map), (std::vector<std::string>{point_line("SPAWN_POINT_000", MAP_PIXELS_WIDE, 128, 0,
+                                                                          -1, -1, "UNSET", "UNSET", {})}));
+    EXPECT_EQ(spawn_edit.dialogue, SPAWN_DIALOGUE_NONE);
+}
+
 // ---------------------------------------------------------------- rubber bands
 
 TEST_F(SpawnPointEditor, RubberBandsReplaceAddToAndRemoveFromTheSelection)
