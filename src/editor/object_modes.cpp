@@ -11,7 +11,6 @@ int not_built(int message, int mode)
 }
 } // namespace
 
-int SPAWNPOINTS_edit_spawn_points(int message, const EDIT_mode_call &) { return not_built(message, 2); }
 int AIZONES_edit_ai_zones(int message, const EDIT_mode_call &) { return not_built(message, 4); }
 int AINODES_edit_ai_nodes(int message, const EDIT_mode_call &) { return not_built(message, 5); }
 int TILEGROUPS_edit_tile_grouping(int message, const EDIT_mode_call &) { return not_built(message, 6); }

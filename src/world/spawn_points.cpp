@@ -103,6 +103,11 @@ void SPAWNPOINTS_register_spawn_point_name_change(int map, const char *old_name,
     if (!valid_map(map) || !old_name || !new_name) return;
     for (spawn_point &point : cm[(size_t)map].spawn_points) {
         if (strcmp(point.name, old_name) == 0) WORLD_copy_name(point.name, new_name);
+        for (parameter_record &parameter : point.parameters) {
+            if (strcmp(parameter.list, SPAWN_POINT_NAME_LIST) == 0 && strcmp(parameter.word, old_name) == 0) {
+                WORLD_copy_name(parameter.word, new_name);
+            }
+        }
     }
 }
 

@@ -44,7 +44,10 @@ int SPAWNPOINTS_get_free_spawn_point_uid(int map);
 void SPAWNPOINTS_get_free_spawn_point_name(int map, char *out, size_t size, const char *base);
 // True when a point other than `exclude` has that name.
 bool SPAWNPOINTS_check_for_duplicate_name(int map, int exclude, const char *name);
-// Points named old_name take new_name.
+// Parameters of this list name another point of the same map by its name.
+constexpr const char *SPAWN_POINT_NAME_LIST = "SPAWN_POINTS";
+// Points named old_name take new_name, and so do the parameters of the
+// map's points that name it (list SPAWN_POINT_NAME_LIST).
 void SPAWNPOINTS_register_spawn_point_name_change(int map, const char *old_name, const char *new_name);
 // True when the point names a sprite of "SPRITES" and a base frame other
 // than -1, so the editor draws it with that picture.
