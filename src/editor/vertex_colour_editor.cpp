@@ -182,6 +182,7 @@ void fill_layer(int map, int layer)
     const EDIT_colour_brush &b = state.brush;
     EDIT_UNDO_begin("FILL LAYER COLOURS");
     TILEMAPS_vertex_stroke_begin(map, layer);
+    ensure_colours(map);
     tilemap_record &m = cm[(size_t)map];
     const float target[3] = {b.red, b.green, b.blue};
     if (m.vertex_mode == VERTEX_MODE_SINGLE) {
@@ -414,7 +415,7 @@ void TILEMAPS_vertex_restore(int map, const std::vector<uint8_t> &bytes)
             int64_t count = 0;
             if (!take(bytes, at, count) || count < 0 || (size_t)count > (bytes.size() - at) / sizeof(float)) return;
             colours.resize((size_t)count);
-            memcpy(colours.data(), bytes.data() + at, (size_t)count * sizeof(float));
+            if (count > 0) memcpy(colours.data(), bytes.data() + at, (size_t)count * sizeof(float));
             at += (size_t)count * sizeof(float);
         }
         m.vertex_mode = mode;
@@ -435,25 +436,27 @@ void TILEMAPS_vertex_stroke_begin(int map, int layer)
     stroke.layer = layer;
     stroke.values.clear();
     EDIT_UNDO_begin("PAINT COLOURS");
-    ensure_colours(map);
 }
 
 void TILEMAPS_vertex_stroke_dab(const EDIT_colour_brush &brush, int pixel_x, int pixel_y)
 {
     if (!stroke.open || !TILEMAPS_valid_map(stroke.map)) return;
     const tilemap_record &m = cm[(size_t)stroke.map];
-    if (stroke.layer < 0 || stroke.layer >= m.layers || !has_colours(m)) return;
+    if (stroke.layer < 0 || stroke.layer >= m.layers) return;
     const float target[3] = {brush.red, brush.green, brush.blue};
     float opacity = std::clamp(brush.opacity, 0.0f, 1.0f);
-    if (m.vertex_mode == VERTEX_MODE_SINGLE) {
+    float cell = (float)EDIT_cell_size(stroke.map);
+    float radius = std::max(std::clamp(brush.size, 0.0f, EDIT_COLOUR_BRUSH_MAX_SIZE) / 2.0f, cell);
+    // A brush off the map paints nothing (and gives the map no colours).
+    if ((float)pixel_x + radius < 0 || (float)pixel_y + radius < 0 || (float)pixel_x - radius > (float)m.width * cell ||
+        (float)pixel_y - radius > (float)m.height * cell)
+        return;
+    if (m.vertex_mode == VERTEX_MODE_SINGLE && has_colours(m)) {
         // One colour for the whole layer: the brush's reach does not matter.
-        int cell = EDIT_cell_size(stroke.map);
-        if (pixel_x < 0 || pixel_y < 0 || pixel_x >= m.width * cell || pixel_y >= m.height * cell) return;
         for (int c = 0; c < 3; c++) raise((int64_t)stroke.layer * 3 + c, target[c], opacity);
         return;
     }
-    float cell = (float)EDIT_cell_size(stroke.map);
-    float radius = std::max(std::clamp(brush.size, 0.0f, EDIT_COLOUR_BRUSH_MAX_SIZE) / 2.0f, cell);
+    ensure_colours(stroke.map);
     // Only the cells the brush reaches are looked at, however large the map.
     int x1 = std::max((int)std::floor(((float)pixel_x - radius) / cell) - 1, 0);
     int y1 = std::max((int)std::floor(((float)pixel_y - radius) / cell) - 1, 0);
