@@ -32,7 +32,8 @@ constexpr int step_x[4] = {0, 1, 0, -1}, step_y[4] = {-1, 0, 1, 0};
 struct grouping_state {
     bool fast = true;
     int stroke_button = -1; // the button of the stroke being recorded, -1 none
-    int last_x = 0, last_y = 0; // precise editing: the cell the stroke is on
+    int last_x = 0, last_y = 0; // the cell the stroke is on
+    bool started = false;       // fast editing: the first cell is taken in
     int layer = 0;
     std::vector<int64_t> absorbed; // fast editing: cells marked in this stroke
 };
@@ -134,15 +135,30 @@ bool mouse_cell(const EDIT_mode_call &call, int &x, int &y)
     return true;
 }
 
-// Precise editing: follows the mouse from the stroke's cell to the cell
-// under it one side at a time, joining or parting each pair it crosses.
-void walk_links(const EDIT_mode_call &call, int to_x, int to_y, bool join)
+// Fast editing: the cell's group joins the stroke (or, with the right
+// button, is broken up).
+void fast_cell(int map, int x, int y)
+{
+    int mark = TILEGROUPS_read_group_tile(map, state.layer, x, y);
+    if (state.stroke_button == MOUSE_RIGHT) {
+        if (mark > 0) alter_group(map, state.layer, x, y, true);
+    } else if (mark >= 0 && mark != GROUP_BEING_MARKED) {
+        alter_group(map, state.layer, x, y, false);
+    }
+}
+
+// Follows the mouse from the stroke's cell to the cell under it one side at
+// a time (across, then down), so a quick move misses no cell: precise
+// editing joins or parts each pair it crosses, fast editing takes in each
+// cell it reaches.
+void walk_to(const EDIT_mode_call &call, int to_x, int to_y)
 {
     while (state.last_x != to_x || state.last_y != to_y) {
         int nx = state.last_x, ny = state.last_y;
         if (nx != to_x) nx += nx < to_x ? 1 : -1;
         else ny += ny < to_y ? 1 : -1;
-        TILEGROUPS_link_cells(call.map, state.layer, state.last_x, state.last_y, nx, ny, join);
+        if (state.fast) fast_cell(call.map, nx, ny);
+        else TILEGROUPS_link_cells(call.map, state.layer, state.last_x, state.last_y, nx, ny, state.stroke_button == MOUSE_LEFT);
         state.last_x = nx;
         state.last_y = ny;
     }
@@ -160,6 +176,7 @@ void view_mouse(const EDIT_mode_call &call)
         state.layer = call.layer;
         state.last_x = x;
         state.last_y = y;
+        state.started = false;
         state.absorbed.clear();
         EDIT_UNDO_begin(state.fast ? (button == MOUSE_LEFT ? "GROUP CELLS" : "BREAK GROUP")
                                    : (button == MOUSE_LEFT ? "LINK CELLS" : "UNLINK CELLS"));
@@ -169,16 +186,11 @@ void view_mouse(const EDIT_mode_call &call)
         return;
     }
     if (!on_view) return; // a stroke over the strip changes nothing
-    if (!state.fast) {
-        walk_links(call, x, y, state.stroke_button == MOUSE_LEFT);
-        return;
+    if (state.fast && !state.started) {
+        fast_cell(call.map, x, y);
+        state.started = true;
     }
-    if (state.stroke_button == MOUSE_RIGHT) {
-        if (TILEGROUPS_read_group_tile(call.map, state.layer, x, y) > 0) alter_group(call.map, state.layer, x, y, true);
-    } else {
-        int mark = TILEGROUPS_read_group_tile(call.map, state.layer, x, y);
-        if (mark >= 0 && mark != GROUP_BEING_MARKED) alter_group(call.map, state.layer, x, y, false);
-    }
+    walk_to(call, x, y);
 }
 
 void draw_strip(const EDIT_mode_call &call)

@@ -136,6 +136,16 @@ TEST_F(GroupingTagsColours, FastEditingLinksAStrokesCellsWhenTheButtonIsLetGo)
         for (int x = 0; x < 8; x++) EXPECT_EQ(mark(x, y), 0) << x << "," << y;
 }
 
+TEST_F(GroupingTagsColours, AQuickMoveTakesInEveryCellOnTheWay)
+{
+    open(blank(8, 5));
+    tap(KEY_F9);
+    stroke(LEFT, {{1, 1}, {4, 1}, {4, 3}}); // two jumps of several cells
+    EXPECT_EQ((std::vector<int>{mark(1, 1), mark(2, 1), mark(3, 1), mark(4, 1), mark(4, 2), mark(4, 3)}),
+              (std::vector<int>{2, 10, 10, 12, 5, 1}));
+    EXPECT_EQ(mark(1, 2), 0);
+}
+
 TEST_F(GroupingTagsColours, AStrokeOffTheMapOrOverTheStripMarksNothing)
 {
     open(blank(4, 3));
@@ -510,6 +520,8 @@ std::vector<double> text_block(const std::string &text, const std::string &headi
 }
 
 std::string at(int x, int y) { return std::to_string(x * 16 + 8) + " " + std::to_string(y * 16 + 8); }
+// A scripted click lets go a tick later: the next press waits one tick more,
+// or the two would run together as one held button.
 
 TEST(GroupingTagsColoursRun, GroupsTagsAndColoursMadeInTheEditorAreSavedWithTheMap)
 {
@@ -517,12 +529,12 @@ TEST(GroupingTagsColoursRun, GroupsTagsAndColoursMadeInTheEditorAreSavedWithTheM
     copy_sample_game(folder.path());
     constexpr int width = 20, height = 60, layers = 2;
     auto slider = [](int s, int x) {
-        return "click " + std::to_string(x) + " " + std::to_string(slider_y(s)) + "\nwait 1\n";
+        return "click " + std::to_string(x) + " " + std::to_string(slider_y(s)) + "\nwait 2\n";
     };
     std::string script = "wait 2\ntap F9\nwait 1\n"
                          "mouse " + at(1, 1) + "\ndown LMB\nwait 1\nmouse " + at(2, 1) + "\nwait 1\nup LMB\nwait 1\n"
                          "tap F10\nwait 1\nclick " + std::to_string(type_icon_x(5)) + " " + std::to_string(TYPE_ICON_Y) +
-                         "\nwait 1\nmouse " + at(6, 4) + "\ndown LMB\nwait 1\nmouse " + at(4, 5) +
+                         "\nwait 2\nmouse " + at(6, 4) + "\ndown LMB\nwait 1\nmouse " + at(4, 5) +
                          "\nwait 1\nup LMB\nwait 1\n"
                          "tap F11\nwait 1\n" + slider(RED, SLIDER_X + SLIDER_WIDTH) + slider(GREEN, SLIDER_X) +
                          slider(BLUE, SLIDER_X + SLIDER_WIDTH / 2) + slider(SIZE, SLIDER_X) +
@@ -554,12 +566,17 @@ TEST(GroupingTagsColoursRun, GroupsTagsAndColoursMadeInTheEditorAreSavedWithTheM
 
 TEST(GroupingTagsColoursScreens, TheTileGroupingEditorShowsTheMarksAndItsStrip)
 {
+    // A finished 4 x 3 block, an L of the wall linked, and a stroke still
+    // held (its cells marked as being added).
     expect_editor_screen("editor_tile_groups.png", {"-edit", "kestran", "FOUNDRY"},
                          "wait 2\ntap F9\nwait 1\n"
-                         "mouse " + at(2, 3) + "\ndown LMB\nwait 1\nmouse " + at(5, 3) + "\nwait 1\nmouse " + at(5, 5) +
-                             "\nwait 1\nmouse " + at(2, 5) + "\nwait 1\nup LMB\nwait 1\n"
+                         "mouse " + at(3, 3) + "\ndown LMB\nwait 1\nmouse " + at(6, 3) + "\nwait 1\nmouse " + at(6, 5) +
+                             "\nwait 1\nmouse " + at(3, 5) + "\nwait 1\nmouse " + at(3, 4) + "\nwait 1\nmouse " +
+                             at(5, 4) + "\nwait 1\nup LMB\nwait 1\n"
+                             "mouse " + at(0, 17) + "\ndown LMB\nwait 1\nmouse " + at(0, 20) + "\nwait 1\nmouse " +
+                             at(3, 20) + "\nwait 1\nup LMB\nwait 1\n"
                              "mouse " + at(9, 8) + "\ndown LMB\nwait 1\nmouse " + at(12, 8) + "\nwait 1\nmouse " +
-                             at(12, 10) + "\nwait 1\nmouse 300 300\nwait 3\nscreenshot shot.png\nwait 1\nup LMB\nwait 2\n");
+                             at(12, 10) + "\nwait 3\nscreenshot shot.png\nwait 1\nup LMB\nwait 2\n");
 }
 
 TEST(GroupingTagsColoursScreens, TheHelperTagEditorShowsTagsWithTheirArrows)
@@ -569,7 +586,7 @@ TEST(GroupingTagsColoursScreens, TheHelperTagEditorShowsTagsWithTheirArrows)
         int type, x, y, to_x, to_y;
     } const tags[] = {{1, 3, 3, 7, 3}, {4, 10, 6, 6, 9}, {9, 15, 2, 15, 8}, {12, 4, 12, 4, 12}};
     for (const auto &t : tags) {
-        script += "click " + std::to_string(type_icon_x(t.type)) + " " + std::to_string(TYPE_ICON_Y) + "\nwait 1\n";
+        script += "click " + std::to_string(type_icon_x(t.type)) + " " + std::to_string(TYPE_ICON_Y) + "\nwait 2\n";
         script += "mouse " + at(t.x, t.y) + "\ndown LMB\nwait 1\nmouse " + at(t.to_x, t.to_y) + "\nwait 1\nup LMB\nwait 1\n";
     }
     script += "mouse 500 300\nwait 3\nscreenshot shot.png\nwait 2\n";
@@ -579,17 +596,19 @@ TEST(GroupingTagsColoursScreens, TheHelperTagEditorShowsTagsWithTheirArrows)
 TEST(GroupingTagsColoursScreens, TheVertexColourEditorShowsItsStripAndTheTintedMap)
 {
     auto slider = [](int s, int x) {
-        return "click " + std::to_string(x) + " " + std::to_string(slider_y(s)) + "\nwait 1\n";
+        return "click " + std::to_string(x) + " " + std::to_string(slider_y(s)) + "\nwait 2\n";
     };
-    std::string script = "wait 2\ntap F11\nwait 1\ntap V\nwait 1\ntap V\nwait 1\ntap V\nwait 1\n" +
+    // Corner based display (three taps of V), then a warm stroke down the
+    // left wall and a cool one over the bottom-left block and the right wall.
+    std::string script = "wait 2\ntap F11\nwait 2\ntap V\nwait 2\ntap V\nwait 2\ntap V\nwait 2\n" +
                          slider(GREEN, SLIDER_X + SLIDER_WIDTH / 4) + slider(BLUE, SLIDER_X + SLIDER_WIDTH / 5) +
-                         slider(SIZE, SLIDER_X + SLIDER_WIDTH / 2) +
-                         "mouse " + at(3, 4) + "\ndown LMB\nwait 1\nmouse " + at(8, 6) + "\nwait 1\nmouse " + at(13, 5) +
-                         "\nwait 1\nup LMB\nwait 1\n" + slider(RED, SLIDER_X + SLIDER_WIDTH / 6) +
-                         slider(GREEN, SLIDER_X + SLIDER_WIDTH * 3 / 4) + slider(BLUE, SLIDER_X + SLIDER_WIDTH) +
-                         slider(OPACITY, SLIDER_X + SLIDER_WIDTH * 7 / 10) + "mouse " + at(6, 14) +
-                         "\ndown LMB\nwait 1\nmouse " + at(12, 16) + "\nwait 1\nup LMB\nwait 1\n"
-                         "mouse " + at(16, 12) + "\nwait 3\nscreenshot shot.png\nwait 2\n";
+                         slider(SIZE, SLIDER_X + SLIDER_WIDTH / 2) + "mouse " + at(1, 2) + "\ndown LMB\nwait 1\n";
+    for (int y = 4; y <= 16; y += 2) script += "mouse " + at(1, y) + "\nwait 1\n";
+    script += "up LMB\nwait 1\n" + slider(RED, SLIDER_X + SLIDER_WIDTH / 6) +
+              slider(GREEN, SLIDER_X + SLIDER_WIDTH * 3 / 4) + slider(BLUE, SLIDER_X + SLIDER_WIDTH) +
+              slider(OPACITY, SLIDER_X + SLIDER_WIDTH * 7 / 10) + "mouse " + at(2, 21) + "\ndown LMB\nwait 1\n";
+    for (int x = 2; x <= 18; x += 2) script += "mouse " + at(x, 21 - x / 2) + "\nwait 1\n";
+    script += "up LMB\nwait 1\nmouse " + at(12, 9) + "\nwait 3\nscreenshot shot.png\nwait 2\n";
     expect_editor_screen("editor_vertex_colours.png", {"-edit", "kestran", "FOUNDRY"}, script);
 }
 } // namespace
