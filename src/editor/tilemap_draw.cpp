@@ -38,7 +38,13 @@ void add_quad(float x0, float y0, float x1, float y1, const sprite_struct &f, ui
     quads.push_back({x1, y0, shade, shade, shade, 255, f.u1, f.v0});
 }
 
-uint8_t colour_byte(float value) { return (uint8_t)std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f); }
+// A colour from a file may be anything, not-a-number included: it is kept
+// to 0..1 (not-a-number as 0) before it becomes a byte.
+uint8_t colour_byte(float value)
+{
+    if (!(value > 0.0f)) return 0;
+    return (uint8_t)std::lround(std::min(value, 1.0f) * 255.0f);
+}
 
 // A tile tinted by its cell's corner colours, blended across the quad.
 void add_tinted_quad(float x0, float y0, float x1, float y1, const sprite_struct &f, const float corners[4][3])

@@ -364,6 +364,7 @@ void view_mouse(const EDIT_mode_call &call)
     if (state.tool == TOOL_PICK) {
         float rgb[3] = {1.0f, 1.0f, 1.0f};
         colour_at(call.map, call.layer, cx, cy, rgb);
+        for (float &c : rgb) c = c > 0.0f ? std::min(c, 1.0f) : 0.0f; // a file's colour may be out of range
         state.brush.red = rgb[0];
         state.brush.green = rgb[1];
         state.brush.blue = rgb[2];

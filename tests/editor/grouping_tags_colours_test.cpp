@@ -337,6 +337,22 @@ TEST_F(GroupingTagsColours, CornerAndLayerColourMapsArePaintedInTheirOwnMode)
     EXPECT_EQ(corners[VERTEX_BOTTOM_LEFT][1], 0.75f);
 }
 
+TEST_F(GroupingTagsColours, OnALargeMapAStrokeTouchesAndRecordsOnlyTheCellsUnderTheBrush)
+{
+    open(blank(1024, 1024));
+    tap(KEY_F11);
+    brush(0.0f, 0.0f, 0.0f, 1.0f, 64.0f);
+    size_t memory_before = EDIT_UNDO_memory_used();
+    dab(200, 200);
+    ASSERT_EQ(m().simple_vertex_colours.size(), (size_t)1024 * 1024 * 3);
+    int changed = 0;
+    for (float v : m().simple_vertex_colours) changed += v != 1.0f;
+    // A brush 64 pixels across, centred in a 16-pixel cell, reaches the
+    // centres of that cell and its eight neighbours: three values each.
+    EXPECT_EQ(changed, 9 * 3);
+    EXPECT_LT(EDIT_UNDO_memory_used() - memory_before, (size_t)16384);
+}
+
 TEST_F(GroupingTagsColours, ABrushOffTheMapPaintsNothingAndGivesNoColours)
 {
     open(blank(4, 3));
