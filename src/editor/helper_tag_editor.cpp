@@ -189,9 +189,11 @@ void HELPERTAGS_draw_helper_tags(int map, int layer, int view_x, int view_y, int
                 OUTPUT_rectangle(sx, sy, sx + size - 1, sy + size - 1, 255, 0, 0);
                 if (size >= 10) OUTPUT_centred_text(sx + size / 2, sy + size / 2 - 4, "?", 255, 0, 0);
             } else if (icons >= 0 && cell >= 8.0f) {
-                OUTPUT_draw_sprite_scale_no_pivot(icons, EDIT_ICON_HELPER_TAG_NONE + type, sx, sy, scale, 255, 255, 255);
+                OUTPUT_draw_sprite_scale_no_pivot(icons, EDIT_ICON_HELPER_TAG_NONE + type, sx, sy, scale, 255, 255,
+                                                  255);
             } else {
-                OUTPUT_filled_rectangle(sx, sy, sx + std::max(size / 2, 1) - 1, sy + std::max(size / 2, 1) - 1, 0, 255, 0);
+                int dot = std::max(size / 2, 1);
+                OUTPUT_filled_rectangle(sx, sy, sx + dot - 1, sy + dot - 1, 0, 255, 0);
             }
         }
     }

@@ -158,7 +158,9 @@ void walk_to(const EDIT_mode_call &call, int to_x, int to_y)
         if (nx != to_x) nx += nx < to_x ? 1 : -1;
         else ny += ny < to_y ? 1 : -1;
         if (state.fast) fast_cell(call.map, nx, ny);
-        else TILEGROUPS_link_cells(call.map, state.layer, state.last_x, state.last_y, nx, ny, state.stroke_button == MOUSE_LEFT);
+        else
+            TILEGROUPS_link_cells(call.map, state.layer, state.last_x, state.last_y, nx, ny,
+                                  state.stroke_button == MOUSE_LEFT);
         state.last_x = nx;
         state.last_y = ny;
     }

@@ -256,9 +256,10 @@ int64_t TILEMAPS_draw(int first_layer, int end_layer, int map, int view_x, int v
                 }
                 drawn++;
                 float corners[4][3];
-                if (bitmap >= 0 && tile < frames && TILEMAPS_vertex_cell_colours(map, layer, x, y, colour_mode, corners)) {
+                bool has_frame = bitmap >= 0 && tile < frames;
+                if (has_frame && TILEMAPS_vertex_cell_colours(map, layer, x, y, colour_mode, corners)) {
                     add_tinted_quad(sx0, sy0, sx0 + cell, sy1, sdl_bmps[(size_t)bitmap].sprites[(size_t)tile], corners);
-                } else if (bitmap >= 0 && tile < frames) {
+                } else if (has_frame) {
                     add_quad(sx0, sy0, sx0 + cell, sy1, sdl_bmps[(size_t)bitmap].sprites[(size_t)tile], shade);
                 } else {
                     // A tileset without its image: the cell is a plain grey block.

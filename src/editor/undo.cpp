@@ -80,7 +80,8 @@ int64_t array_size(const tilemap_record &m, int array)
 
 bool colour_array(int array)
 {
-    return array == EDIT_CELLS_SIMPLE_COLOURS || array == EDIT_CELLS_COMPLEX_COLOURS || array == EDIT_CELLS_LAYER_COLOURS;
+    return array == EDIT_CELLS_SIMPLE_COLOURS || array == EDIT_CELLS_COMPLEX_COLOURS ||
+           array == EDIT_CELLS_LAYER_COLOURS;
 }
 
 template <typename Map> auto &colours_of(Map &m, int array)

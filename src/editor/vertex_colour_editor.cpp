@@ -220,8 +220,8 @@ void draw_slider(int slider)
     int y = SLIDER_Y + slider * SLIDER_STEP;
     bool chosen = slider == state.selected;
     OUTPUT_text(SLIDER_LABEL_X, y + 3, slider_labels[slider], chosen ? 255 : 0, 255, chosen ? 0 : 255, 10000);
-    OUTPUT_rectangle(SLIDER_X - 1, y - 1, SLIDER_X + SLIDER_WIDTH, y + SLIDER_HEIGHT, chosen ? 255 : 0, chosen ? 255 : 0,
-                     255);
+    int frame = chosen ? 255 : 0;
+    OUTPUT_rectangle(SLIDER_X - 1, y - 1, SLIDER_X + SLIDER_WIDTH, y + SLIDER_HEIGHT, frame, frame, 255);
     float value = slider_value(slider), max = slider_max(slider);
     int filled = (int)std::lround(value / max * SLIDER_WIDTH);
     int r = slider == 0 ? 255 : slider == 3 ? 160 : slider == 4 ? 160 : 0;
@@ -386,7 +386,8 @@ std::vector<uint8_t> TILEMAPS_vertex_snapshot(int map)
     const tilemap_record &m = cm[(size_t)map];
     put(bytes, m.vertex_mode);
     put(bytes, (uint8_t)0);
-    for (const std::vector<float> *colours : {&m.layer_vertex_colours, &m.simple_vertex_colours, &m.complex_vertex_colours}) {
+    for (const std::vector<float> *colours :
+         {&m.layer_vertex_colours, &m.simple_vertex_colours, &m.complex_vertex_colours}) {
         put(bytes, (int64_t)colours->size());
         const uint8_t *p = reinterpret_cast<const uint8_t *>(colours->data());
         bytes.insert(bytes.end(), p, p + colours->size() * sizeof(float));

@@ -67,7 +67,10 @@ class GroupingTagsColours : public editor_session {
         }
         release(button);
     }
-    void tag_drag(int from_x, int from_y, int to_x, int to_y) { drag(from_x * 16 + 8, from_y * 16 + 8, to_x * 16 + 8, to_y * 16 + 8); }
+    void tag_drag(int from_x, int from_y, int to_x, int to_y)
+    {
+        drag(from_x * 16 + 8, from_y * 16 + 8, to_x * 16 + 8, to_y * 16 + 8);
+    }
     void tag_at(int x, int y, int &type, int &dx, int &dy)
     {
         size_t i = (size_t)index(x, y);
@@ -549,7 +552,8 @@ TEST(GroupingTagsColoursRun, GroupsTagsAndColoursMadeInTheEditorAreSavedWithTheM
     };
     std::string script = "wait 2\ntap F9\nwait 1\n"
                          "mouse " + at(1, 1) + "\ndown LMB\nwait 1\nmouse " + at(2, 1) + "\nwait 1\nup LMB\nwait 1\n"
-                         "tap F10\nwait 1\nclick " + std::to_string(type_icon_x(5)) + " " + std::to_string(TYPE_ICON_Y) +
+                         "tap F10\nwait 1\nclick " + std::to_string(type_icon_x(5)) + " " +
+                         std::to_string(TYPE_ICON_Y) +
                          "\nwait 2\nmouse " + at(6, 4) + "\ndown LMB\nwait 1\nmouse " + at(4, 5) +
                          "\nwait 1\nup LMB\nwait 1\n"
                          "tap F11\nwait 1\n" + slider(RED, SLIDER_X + SLIDER_WIDTH) + slider(GREEN, SLIDER_X) +
@@ -557,7 +561,8 @@ TEST(GroupingTagsColoursRun, GroupsTagsAndColoursMadeInTheEditorAreSavedWithTheM
                          "mouse " + at(8, 3) + "\ndown LMB\nwait 2\nup LMB\nwait 1\n"
                          "down LCTRL\ntap S\nwait 1\nup LCTRL\nwait 1\ntap ESC\nwait 2\ntap ESC\nwait 2\n";
     write_file(folder.path() + "/script.txt", script);
-    run_result run = run_kestran({"-headless", "-edit", "kestran", "FOUNDRY", "-inputscript", "script.txt"}, folder.path());
+    run_result run =
+        run_kestran({"-headless", "-edit", "kestran", "FOUNDRY", "-inputscript", "script.txt"}, folder.path());
     ASSERT_EQ(run.exit_code, 0) << run.output;
     std::string text = read_file(folder.path() + "/kestran/tilemaps/FOUNDRY.TXT");
     auto cell_of = [&](int x, int y) { return (size_t)(x + width * y); };
@@ -603,7 +608,8 @@ TEST(GroupingTagsColoursScreens, TheHelperTagEditorShowsTagsWithTheirArrows)
     } const tags[] = {{1, 3, 3, 7, 3}, {4, 10, 6, 6, 9}, {9, 15, 2, 15, 8}, {12, 4, 12, 4, 12}};
     for (const auto &t : tags) {
         script += "click " + std::to_string(type_icon_x(t.type)) + " " + std::to_string(TYPE_ICON_Y) + "\nwait 2\n";
-        script += "mouse " + at(t.x, t.y) + "\ndown LMB\nwait 1\nmouse " + at(t.to_x, t.to_y) + "\nwait 1\nup LMB\nwait 1\n";
+        script += "mouse " + at(t.x, t.y) + "\ndown LMB\nwait 1\n";
+        script += "mouse " + at(t.to_x, t.to_y) + "\nwait 1\nup LMB\nwait 1\n";
     }
     script += "mouse 500 300\nwait 3\nscreenshot shot.png\nwait 2\n";
     expect_editor_screen("editor_helper_tags.png", {"-edit", "kestran", "FOUNDRY"}, script);
