@@ -177,24 +177,29 @@ bool colour_at(int map, int layer, int x, int y, float rgb[3])
     return true;
 }
 
+// Every colour of the layer moves towards the brush colour by its opacity,
+// written straight through the undo history (a whole layer is no stroke).
 void fill_layer(int map, int layer)
 {
     const EDIT_colour_brush &b = state.brush;
+    const float target[3] = {b.red, b.green, b.blue};
+    float opacity = std::clamp(b.opacity, 0.0f, 1.0f);
+    if (layer < 0 || layer >= cm[(size_t)map].layers) return;
     EDIT_UNDO_begin("FILL LAYER COLOURS");
-    TILEMAPS_vertex_stroke_begin(map, layer);
     ensure_colours(map);
     tilemap_record &m = cm[(size_t)map];
-    const float target[3] = {b.red, b.green, b.blue};
-    if (m.vertex_mode == VERTEX_MODE_SINGLE) {
-        for (int c = 0; c < 3; c++) raise((int64_t)layer * 3 + c, target[c], b.opacity);
-    } else {
-        int per_cell = m.vertex_mode == VERTEX_MODE_COMPLEX ? 12 : 3;
-        int64_t first = (int64_t)layer * m.width * m.height, count = (int64_t)m.width * m.height;
-        for (int64_t cell = first; cell < first + count; cell++) {
-            for (int k = 0; k < per_cell; k++) raise(cell * per_cell + k, target[k % 3], b.opacity);
-        }
+    std::vector<float> &colours = *mode_array(m, m.vertex_mode);
+    EDIT_cell_array array = mode_undo_array(m.vertex_mode);
+    int per_cell = m.vertex_mode == VERTEX_MODE_COMPLEX ? 12 : 3;
+    int64_t first = (int64_t)layer * per_cell, count = per_cell;
+    if (m.vertex_mode != VERTEX_MODE_SINGLE) {
+        first = (int64_t)layer * m.width * m.height * per_cell;
+        count = (int64_t)m.width * m.height * per_cell;
     }
-    TILEMAPS_vertex_stroke_end();
+    for (int64_t i = first; i < first + count; i++) {
+        float old = colours[(size_t)i];
+        EDIT_UNDO_set_colour(map, array, i, old + (target[i % 3] - old) * opacity);
+    }
     EDIT_UNDO_end();
     EDIT_status("LAYER %d FILLED WITH THE COLOUR", layer);
 }

@@ -22,7 +22,7 @@
 #include "world/tilemaps.h"
 
 namespace {
-constexpr int KEY_V = 22, KEY_Y = 25, KEY_Z = 26, KEY_F9 = 55, KEY_F10 = 56, KEY_F11 = 57;
+constexpr int EDITOR_KEY_2 = 29, KEY_V = 22, KEY_Y = 25, KEY_Z = 26, KEY_F9 = 55, KEY_F10 = 56, KEY_F11 = 57;
 constexpr int LEFT = 1, RIGHT = 2;
 // The grouping strip's fast/precise box.
 constexpr int MODE_BOX_X = 150, MODE_BOX_Y = EDIT_SCREEN_HEIGHT - EDIT_GROUPING_STRIP_HEIGHT + 50;
@@ -428,6 +428,38 @@ TEST_F(GroupingTagsColours, PickFillAndClearTools)
     ctrl_tap(KEY_Z);
     EXPECT_EQ(m().vertex_mode, VERTEX_MODE_SIMPLE);
     EXPECT_EQ(cell_colour(0, 0), (std::vector<float>{1.0f, 0.0f, 1.0f}));
+}
+
+TEST_F(GroupingTagsColours, FillLayerMixesEveryColourOfTheEditingLayerInEachMode)
+{
+    struct {
+        int mode;
+        size_t per_layer; // colour values a layer has in that mode
+    } const cases[] = {{VERTEX_MODE_SINGLE, 3}, {VERTEX_MODE_SIMPLE, 3 * 15}, {VERTEX_MODE_COMPLEX, 12 * 15}};
+    for (const auto &c : cases) {
+        open(blank(5, 3), 3);
+        m().vertex_mode = c.mode;
+        (c.mode == VERTEX_MODE_SINGLE    ? m().layer_vertex_colours
+         : c.mode == VERTEX_MODE_SIMPLE ? m().simple_vertex_colours
+                                        : m().complex_vertex_colours)
+            .assign(c.per_layer * 3, 1.0f);
+        tap(KEY_F11);
+        tap(EDITOR_KEY_2); // layer 1
+        brush(0.5f, 0.0f, 1.0f, 0.5f, 0.0f);
+        click_at(FILL_LAYER_X, TOOL_ROW_2_Y);
+        const std::vector<float> &colours = c.mode == VERTEX_MODE_SINGLE ? m().layer_vertex_colours
+                                            : c.mode == VERTEX_MODE_SIMPLE ? m().simple_vertex_colours
+                                                                           : m().complex_vertex_colours;
+        ASSERT_EQ(m().vertex_mode, c.mode);
+        const float mixed[3] = {0.75f, 0.5f, 1.0f};
+        for (size_t i = 0; i < colours.size(); i++) {
+            bool filled = i >= c.per_layer && i < 2 * c.per_layer;
+            ASSERT_EQ(colours[i], filled ? mixed[i % 3] : 1.0f) << "mode " << c.mode << " value " << i;
+        }
+        EXPECT_EQ(EDIT_UNDO_undo_steps(), 1);
+        TearDown();
+        SetUp();
+    }
 }
 
 // ---------------------------------------------------------------- undo
