@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/vertex_colour_editor.h"
 #include "presentation/graphics.h"
 #include "presentation/output.h"
 #include "presentation/platform_renderer.h"
@@ -35,6 +36,27 @@ void add_quad(float x0, float y0, float x1, float y1, const sprite_struct &f, ui
     quads.push_back({x0, y1, shade, shade, shade, 255, f.u0, f.v1});
     quads.push_back({x1, y1, shade, shade, shade, 255, f.u1, f.v1});
     quads.push_back({x1, y0, shade, shade, shade, 255, f.u1, f.v0});
+}
+
+// A colour from a file may be anything, not-a-number included: it is kept
+// to 0..1 (not-a-number as 0) before it becomes a byte.
+uint8_t colour_byte(float value)
+{
+    if (!(value > 0.0f)) return 0;
+    return (uint8_t)std::lround(std::min(value, 1.0f) * 255.0f);
+}
+
+// A tile tinted by its cell's corner colours, blended across the quad.
+void add_tinted_quad(float x0, float y0, float x1, float y1, const sprite_struct &f, const float corners[4][3])
+{
+    auto vertex = [&](float x, float y, int corner, float u, float v) {
+        const float *c = corners[corner];
+        quads.push_back({x, y, colour_byte(c[0]), colour_byte(c[1]), colour_byte(c[2]), 255, u, v});
+    };
+    vertex(x0, y0, VERTEX_TOP_LEFT, f.u0, f.v0);
+    vertex(x0, y1, VERTEX_BOTTOM_LEFT, f.u0, f.v1);
+    vertex(x1, y1, VERTEX_BOTTOM_RIGHT, f.u1, f.v1);
+    vertex(x1, y0, VERTEX_TOP_RIGHT, f.u1, f.v0);
 }
 
 // ---------------------------------------------------------------- the zoomed-out view
@@ -107,9 +129,10 @@ void put_red_mark(int sx, int sy, int cell)
 }
 
 // Composes and draws the layers; false when it cannot (no renderer).
-bool draw_composed(const tilemap_record &m, int first_layer, int end_layer, int x1, int y1, int x2, int y2,
-                   int view_x, int view_y, int view_width, int view_height, int cell, int64_t &drawn)
+bool draw_composed(int map, int first_layer, int end_layer, int x1, int y1, int x2, int y2, int view_x, int view_y,
+                   int view_width, int view_height, int cell, int colour_mode, int64_t &drawn)
 {
+    const tilemap_record &m = cm[(size_t)map];
     if (!PLATFORM_RENDERER_SDL_Renderer()) return false;
     int bitmap = tile_bitmap_of(m);
     const shrunk_tiles *tiles = bitmap >= 0 ? shrink_tiles(bitmap, cell) : nullptr;
@@ -133,6 +156,14 @@ bool draw_composed(const tilemap_record &m, int first_layer, int end_layer, int 
                 drawn++;
                 if (!tiles || tile >= tiles->count) continue;
                 const uint8_t *src = &tiles->rgba[(size_t)tile * cell * cell * 4];
+                // Cells this small are tinted by their average colour.
+                float corners[4][3];
+                uint8_t tint[3] = {255, 255, 255};
+                bool tinted = TILEMAPS_vertex_cell_colours(map, layer, x, y, colour_mode, corners);
+                if (tinted) {
+                    for (int c = 0; c < 3; c++)
+                        tint[c] = colour_byte((corners[0][c] + corners[1][c] + corners[2][c] + corners[3][c]) / 4.0f);
+                }
                 for (int j = 0; j < cell; j++) {
                     int py = sy + j;
                     if (py < 0 || py >= bottom) continue;
@@ -142,6 +173,9 @@ bool draw_composed(const tilemap_record &m, int first_layer, int end_layer, int 
                         const uint8_t *p = src + ((size_t)j * cell + i) * 4;
                         if (p[3] == 0 || px < 0 || px >= right) continue;
                         memcpy(dst + (size_t)px * 4, p, 4);
+                        if (tinted) {
+                            for (int c = 0; c < 3; c++) dst[(size_t)px * 4 + c] = (uint8_t)(p[c] * tint[c] / 255);
+                        }
                     }
                 }
             }
@@ -185,7 +219,6 @@ float EDIT_cell_screen_y(int map, int cell_y, int view_y, float zoom)
 int64_t TILEMAPS_draw(int first_layer, int end_layer, int map, int view_x, int view_y, int view_width,
                       int view_height, float zoom, int colour_mode)
 {
-    (void)colour_mode;
     if (!TILEMAPS_valid_map(map) || zoom <= 0) return 0;
     const tilemap_record &m = cm[(size_t)map];
     first_layer = std::max(first_layer, 0);
@@ -198,8 +231,8 @@ int64_t TILEMAPS_draw(int first_layer, int end_layer, int map, int view_x, int v
     int64_t drawn = 0;
     int cell_size = (int)cell;
     if (cell_size <= COMPOSE_MAX_CELL && (float)cell_size == cell &&
-        draw_composed(m, first_layer, end_layer, x1, y1, x2, y2, view_x, view_y, view_width, view_height,
-                      std::max(cell_size, 1), drawn)) {
+        draw_composed(map, first_layer, end_layer, x1, y1, x2, y2, view_x, view_y, view_width, view_height,
+                      std::max(cell_size, 1), colour_mode, drawn)) {
         return drawn;
     }
     int bitmap = tile_bitmap_of(m);
@@ -222,7 +255,11 @@ int64_t TILEMAPS_draw(int first_layer, int end_layer, int map, int view_x, int v
                     continue;
                 }
                 drawn++;
-                if (bitmap >= 0 && tile < frames) {
+                float corners[4][3];
+                bool has_frame = bitmap >= 0 && tile < frames;
+                if (has_frame && TILEMAPS_vertex_cell_colours(map, layer, x, y, colour_mode, corners)) {
+                    add_tinted_quad(sx0, sy0, sx0 + cell, sy1, sdl_bmps[(size_t)bitmap].sprites[(size_t)tile], corners);
+                } else if (has_frame) {
                     add_quad(sx0, sy0, sx0 + cell, sy1, sdl_bmps[(size_t)bitmap].sprites[(size_t)tile], shade);
                 } else {
                     // A tileset without its image: the cell is a plain grey block.

@@ -7,8 +7,10 @@
 // Draws layers first_layer .. end_layer - 1 of the map with the view's
 // top-left cell at (view_x, view_y), in a view_width x view_height area at
 // the top left of the screen. Tile 0 is left empty; a tile the tileset does
-// not have is marked with a red rectangle of cell size. Returns the number
-// of cells drawn.
+// not have is marked with a red rectangle of cell size. `colour_mode` is the
+// frame's colour display (0 none, 1 a colour a layer, 2 a colour a cell,
+// 3 a colour a corner): tiles are tinted with the map's vertex colours as
+// TILEMAPS_vertex_cell_colours gives them. Returns the number of cells drawn.
 int64_t TILEMAPS_draw(int first_layer, int end_layer, int map, int view_x, int view_y, int view_width,
                       int view_height, float zoom, int colour_mode);
 // The brush with its top-left cell at map cell (cell_x, cell_y), framed in white.

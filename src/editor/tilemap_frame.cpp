@@ -329,12 +329,14 @@ void view_keys()
 
 void mouse_view_controls(bool input_owned)
 {
-    // Zoom on the wheel: towards 8 keeps the cell under the mouse in the
-    // middle of the view, back keeps the view's centre.
+    // Zoom on the wheel over the map: towards 8 keeps the cell under the
+    // mouse in the middle of the view, back keeps the view's centre. Over a
+    // mode's panel or strip the wheel is the mode's.
     int wheel = CONTROL_mouse_z();
     int steps = wheel - last_wheel;
     last_wheel = wheel;
-    if (steps != 0 && !input_owned && CONTROL_mouse_x() < edit_frame.view_width) {
+    if (steps != 0 && !input_owned && CONTROL_mouse_x() < edit_frame.view_width &&
+        CONTROL_mouse_y() < edit_frame.view_height) {
         set_zoom_level(edit_frame.zoom_level + (steps > 0 ? 1 : -1), steps > 0);
     }
     // The middle button drags the view; a double click shows or hides the dialogues.

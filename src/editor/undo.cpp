@@ -1,6 +1,7 @@
 #include "editor/undo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <new>
 #include <string>
@@ -70,8 +71,38 @@ int64_t array_size(const tilemap_record &m, int array)
     case EDIT_CELLS_HELPER_TYPE: return (int64_t)m.helper_tag_type.size();
     case EDIT_CELLS_HELPER_X: return (int64_t)m.helper_tag_x.size();
     case EDIT_CELLS_HELPER_Y: return (int64_t)m.helper_tag_y.size();
+    case EDIT_CELLS_SIMPLE_COLOURS: return (int64_t)m.simple_vertex_colours.size();
+    case EDIT_CELLS_COMPLEX_COLOURS: return (int64_t)m.complex_vertex_colours.size();
+    case EDIT_CELLS_LAYER_COLOURS: return (int64_t)m.layer_vertex_colours.size();
     default: return 0;
     }
+}
+
+bool colour_array(int array)
+{
+    return array == EDIT_CELLS_SIMPLE_COLOURS || array == EDIT_CELLS_COMPLEX_COLOURS ||
+           array == EDIT_CELLS_LAYER_COLOURS;
+}
+
+template <typename Map> auto &colours_of(Map &m, int array)
+{
+    if (array == EDIT_CELLS_SIMPLE_COLOURS) return m.simple_vertex_colours;
+    if (array == EDIT_CELLS_COMPLEX_COLOURS) return m.complex_vertex_colours;
+    return m.layer_vertex_colours;
+}
+
+int32_t float_bits(float value)
+{
+    int32_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float bits_float(int32_t bits)
+{
+    float value;
+    memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 int32_t read_cell(const tilemap_record &m, int array, int64_t i)
@@ -82,6 +113,9 @@ int32_t read_cell(const tilemap_record &m, int array, int64_t i)
     case EDIT_CELLS_HELPER_TYPE: return m.helper_tag_type[(size_t)i];
     case EDIT_CELLS_HELPER_X: return m.helper_tag_x[(size_t)i];
     case EDIT_CELLS_HELPER_Y: return m.helper_tag_y[(size_t)i];
+    case EDIT_CELLS_SIMPLE_COLOURS:
+    case EDIT_CELLS_COMPLEX_COLOURS:
+    case EDIT_CELLS_LAYER_COLOURS: return float_bits(colours_of(m, array)[(size_t)i]);
     default: return 0;
     }
 }
@@ -99,6 +133,13 @@ void write_cells(tilemap_record &m, int array, int64_t start, int64_t count, int
         break;
     case EDIT_CELLS_HELPER_X: std::fill(m.helper_tag_x.begin() + a, m.helper_tag_x.begin() + z, (int8_t)value); break;
     case EDIT_CELLS_HELPER_Y: std::fill(m.helper_tag_y.begin() + a, m.helper_tag_y.begin() + z, (int8_t)value); break;
+    case EDIT_CELLS_SIMPLE_COLOURS:
+    case EDIT_CELLS_COMPLEX_COLOURS:
+    case EDIT_CELLS_LAYER_COLOURS: {
+        std::vector<float> &colours = colours_of(m, array);
+        std::fill(colours.begin() + a, colours.begin() + z, bits_float(value));
+        break;
+    }
     default: break;
     }
 }
@@ -109,6 +150,11 @@ void report_run(const cell_run &r)
     if (!changed_hook || !valid_map(r.map)) return;
     const tilemap_record &m = cm[(size_t)r.map];
     if (m.width <= 0 || m.height <= 0) return;
+    if (colour_array(r.array)) {
+        // Colour elements are not cells: the whole map is reported.
+        changed_hook(r.map, -1, 0, 0, m.width - 1, m.height - 1);
+        return;
+    }
     int64_t layer_cells = (int64_t)m.width * m.height;
     int64_t first = r.start, last = r.start + r.count - 1;
     int layer = (int)(first / layer_cells);
@@ -293,6 +339,12 @@ void EDIT_UNDO_set_cell(int map, EDIT_cell_array array, int64_t index, int32_t v
     if (own_step) EDIT_UNDO_begin("CHANGE");
     if (!current_too_large) record_cell(map, array, index, old_value, new_value);
     if (own_step) EDIT_UNDO_end();
+}
+
+void EDIT_UNDO_set_colour(int map, EDIT_cell_array array, int64_t index, float value)
+{
+    if (!colour_array(array)) return;
+    EDIT_UNDO_set_cell(map, array, index, float_bits(value));
 }
 
 void EDIT_UNDO_set_tile(int map, int layer, int x, int y, int tile)

@@ -16,6 +16,11 @@ enum EDIT_cell_array : uint8_t {
     EDIT_CELLS_HELPER_TYPE,
     EDIT_CELLS_HELPER_X,
     EDIT_CELLS_HELPER_Y,
+    // Vertex colours, one float (kept as its bits) per element: three per
+    // cell, twelve per cell, three per layer.
+    EDIT_CELLS_SIMPLE_COLOURS,
+    EDIT_CELLS_COMPLEX_COLOURS,
+    EDIT_CELLS_LAYER_COLOURS,
     EDIT_CELL_ARRAYS
 };
 
@@ -30,6 +35,8 @@ bool EDIT_UNDO_in_step();
 // Writes one cell of a map's array and records it (nothing when the value is
 // already there). Outside a step the change is a step of its own.
 void EDIT_UNDO_set_cell(int map, EDIT_cell_array array, int64_t index, int32_t value);
+// A vertex colour component (an element of one of the colour arrays).
+void EDIT_UNDO_set_colour(int map, EDIT_cell_array array, int64_t index, float value);
 // A tile by position; cells outside the map are ignored.
 void EDIT_UNDO_set_tile(int map, int layer, int x, int y, int tile);
 
