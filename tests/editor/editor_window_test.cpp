@@ -1,5 +1,6 @@
 // The editor in a real window on a virtual X display, driven with real
-// mouse clicks and key presses: paint, undo, paint again, save, leave.
+// mouse clicks and key presses: paint, undo, paint again, save, leave; and a
+// zone, a spawn point and a path made in their modes and saved.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -70,4 +71,60 @@ TEST(EditorWindow, PaintUndoPaintSaveAndLeaveInARealWindow)
         int expected = i == (size_t)(6 + 20 * 4) ? 1 : before[i];
         ASSERT_EQ(after[i], expected) << "cell " << i << "\n" << run.output;
     }
+}
+
+TEST(EditorWindow, AZoneASpawnPointAndAPathMadeInARealWindowAreSaved)
+{
+    xvfb_session session;
+    if (!session.available()) GTEST_SKIP() << session.why_unavailable();
+    scratch_folder folder;
+    copy_sample_game(folder.path());
+    const std::string map_file = "kestran/tilemaps/FOUNDRY.TXT";
+    ASSERT_NE(folder.read(map_file).find("#ZONE DATA = 4\n"), std::string::npos);
+    ASSERT_NE(folder.read(map_file).find("#SPAWN POINT DATA = 34\n"), std::string::npos);
+
+    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+    bool started = session.start_kestran({"-edit", "kestran", "FOUNDRY"}, folder.path());
+    unsetenv("LSAN_OPTIONS");
+    ASSERT_TRUE(started);
+    std::string window = session.wait_for_window("Kestran", 30000);
+    ASSERT_FALSE(window.empty()) << session.wait_for_kestran(0).output;
+    for (int waited = 0; waited < 30000 && !folder.exists("kestran/report.txt"); waited += 100) pause_ms(100);
+    ASSERT_TRUE(folder.exists("kestran/report.txt")) << session.wait_for_kestran(0).output;
+    pause_ms(500);
+
+    // F4: a zone drawn with a band from cell (2, 2) to (5, 4).
+    ASSERT_TRUE(session.press_key(window, "F4", 300));
+    ASSERT_EQ(session.xdotool({"mousemove", "--window", window, "40", "40"}), 0);
+    pause_ms(150);
+    ASSERT_EQ(session.xdotool({"mousedown", "1"}), 0);
+    pause_ms(300);
+    ASSERT_EQ(session.xdotool({"mousemove", "--window", window, "64", "56"}), 0);
+    pause_ms(300);
+    ASSERT_EQ(session.xdotool({"mousemove", "--window", window, "88", "72"}), 0);
+    pause_ms(300);
+    ASSERT_EQ(session.xdotool({"mouseup", "1"}), 0);
+    pause_ms(300);
+    // F5: a spawn point where none is.
+    ASSERT_TRUE(session.press_key(window, "F5", 300));
+    ASSERT_TRUE(click(session, window, 248, 40));
+    // F6: a new path from the panel's create icon, started at (101, 83).
+    ASSERT_TRUE(session.press_key(window, "F6", 300));
+    ASSERT_TRUE(click(session, window, 472, 40));
+    ASSERT_TRUE(click(session, window, 101, 83));
+    ASSERT_TRUE(click(session, window, 165, 83));
+    ASSERT_TRUE(session.press_key(window, "ctrl+s", 400));
+    pause_ms(300);
+    ASSERT_TRUE(session.press_key(window, "Escape", 400));
+    pause_ms(300);
+    ASSERT_TRUE(session.press_key(window, "Escape", 400));
+    run_result run = session.wait_for_kestran(20000);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+
+    std::string text = folder.read(map_file);
+    EXPECT_NE(text.find("#ZONE DATA = 5\n"), std::string::npos) << run.output;
+    EXPECT_NE(text.find("#SPAWN POINT DATA = 35\n"), std::string::npos) << run.output;
+    EXPECT_NE(text.find("#NAME = SPAWN_POINT_"), std::string::npos);
+    std::string path = folder.read("kestran/paths/path_0000.txt");
+    EXPECT_NE(path.find("#NODE DATA = 2\n"), std::string::npos) << path;
 }
