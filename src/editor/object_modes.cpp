@@ -13,8 +13,6 @@ int not_built(int message, int mode)
 
 int SPAWNPOINTS_edit_spawn_points(int message, const EDIT_mode_call &) { return not_built(message, 2); }
 int PATHS_edit_paths(int message, const EDIT_mode_call &) { return not_built(message, 3); }
-int AIZONES_edit_ai_zones(int message, const EDIT_mode_call &) { return not_built(message, 4); }
-int AINODES_edit_ai_nodes(int message, const EDIT_mode_call &) { return not_built(message, 5); }
 int TILEGROUPS_edit_tile_grouping(int message, const EDIT_mode_call &) { return not_built(message, 6); }
 int HELPERTAGS_edit_helper_tagging(int message, const EDIT_mode_call &) { return not_built(message, 7); }
 int TILEMAPS_edit_vertex_colours(int message, const EDIT_mode_call &) { return not_built(message, 8); }
