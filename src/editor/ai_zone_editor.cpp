@@ -586,5 +586,8 @@ int AIZONES_edit_ai_zones(int message, const EDIT_mode_call &call)
     } else if (CONTROL_mouse_hit(MOUSE_LEFT) && call.dialogues_shown) {
         panel_click(call, call.mouse_x, call.mouse_y);
     }
+    // A change made this frame is rebuilt at once (the next frame shows it).
+    if (state.stale && !state.rebuild_requested && layer_cells(call.map) <= AIZONES_AUTO_REBUILD_CELLS)
+        keep_zones_current(call.map, std::clamp(edit_frame.layer, 0, std::max(m.layers - 1, 0)));
     return 0;
 }
