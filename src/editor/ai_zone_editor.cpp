@@ -548,7 +548,7 @@ void AIZONES_draw_ai_zones_and_gates(int map, int view_x, int view_y, int view_w
         if (remote.direction >= 0 && remote.direction < 4) {
             int dx, dy;
             MATH_get_4num_offsets(remote.direction, &dx, &dy);
-            int reach = std::max((int)cell, 8);
+            int reach = std::max((int)cell * 2, 32);
             OUTPUT_draw_arrow(sx1, sy1, sx1 + dx * reach, sy1 + dy * reach, 0, 255, 255, false);
         }
     }

@@ -274,10 +274,12 @@ void draw_state_icons()
 }
 
 // A word box: a word its list no longer has is shown in red.
-void word_box(int y, const char *word, int resolved)
+void word_box(int y, const char *label, const char *word, int resolved)
 {
     bool lost = resolved < 0 && strcmp(word, "UNSET") != 0;
-    TILEMAPS_dialogue_box(PANEL_X + 16, y, BOX_WIDTH, 32, word, 255, lost ? 0 : 255, lost ? 0 : 255);
+    char text[96];
+    snprintf(text, sizeof text, "%s: %s", label, word);
+    TILEMAPS_dialogue_box(PANEL_X + 16, y, BOX_WIDTH, 32, text, 255, lost ? 0 : 255, lost ? 0 : 255);
 }
 
 void draw_panel(const EDIT_mode_call &call)
@@ -291,8 +293,8 @@ void draw_panel(const EDIT_mode_call &call)
     OUTPUT_text(PANEL_X + 16, TYPE_BOX_Y - 16, "WAYPOINT TYPE & LOCATION", 0, 255, 255, 10000);
     if (valid_node(call.map, state.selected)) {
         const waypoint &node = m.waypoints[(size_t)state.selected];
-        word_box(TYPE_BOX_Y, node.type_name, node.type);
-        word_box(TYPE_BOX_Y + 36, node.location_name, node.location);
+        word_box(TYPE_BOX_Y, "TYPE", node.type_name, node.type);
+        word_box(TYPE_BOX_Y + 36, "LOCATION", node.location_name, node.location);
         snprintf(text, sizeof text, "WAYPOINT %d  UID %d", state.selected, node.uid);
         OUTPUT_text(PANEL_X + 16, 200, text, 255, 255, 255, 10000);
         snprintf(text, sizeof text, "X=%i  Y=%i  %d CONNECTIONS", node.x, node.y, (int)node.connection_uid.size());
@@ -628,8 +630,10 @@ void AINODES_draw_waypoints(int map, int view_x, int view_y, int view_width, int
         else if (node.select_state == 2) r = 128, g = 128, b = 128;
         OUTPUT_centred_square(sx, sy, 8, r, g, b);
         OUTPUT_circle(sx, sy, 6, r, g, b);
-        bool lost = node.type < 0 && strcmp(node.type_name, "UNSET") != 0;
-        OUTPUT_truncated_text(12, sx + 10, sy - 12, node.type_name, 255, lost ? 0 : 255, lost ? 0 : 255);
+        if (strcmp(node.type_name, "UNSET") != 0) {
+            bool lost = node.type < 0;
+            OUTPUT_truncated_text(12, sx + 10, sy - 12, node.type_name, 255, lost ? 0 : 255, lost ? 0 : 255);
+        }
         if (node.select_state != 1) continue;
         OUTPUT_draw_arrow(sx + 16, sy, sx + 48, sy, 255, 0, 0, false);
         OUTPUT_draw_arrow(sx, sy + 16, sx, sy + 48, 0, 255, 0, false);

@@ -316,4 +316,68 @@ TEST_F(AiZoneEditor, UndoAndRedoWalkEveryStepOfTheModeWithTheZones)
         EXPECT_EQ(groups(), history[(size_t)s].groups);
     }
 }
+
+// The real binary, headless on a copy of the sample game: a gate drawn in
+// mode 4 and two connected waypoints made in mode 5 are in the map's text
+// file after Ctrl+S. (A click is followed by two ticks so that the next
+// press is a new one.)
+TEST(AiEditorsRun, AGateAndTwoConnectedWaypointsAreSavedWithTheMap)
+{
+    scratch_folder folder;
+    copy_sample_game(folder.path());
+    const std::string map_file = folder.path() + "/kestran/tilemaps/FOUNDRY.TXT";
+    ASSERT_NE(read_file(map_file).find("#AI ZONE GATE DATA = 0\n"), std::string::npos);
+    write_file(folder.path() + "/script.txt",
+               "wait 2\ntap F7\nwait 2\n"
+               "mouse 32 144\ndown LMB\nwait 1\nmouse 160 146\nwait 1\nmouse 290 142\nwait 1\nup LMB\nwait 2\n"
+               "tap F8\nwait 2\n"
+               "click 64 64\nwait 2\nclick 165 99\nwait 2\n" // two waypoints, on the grid
+               "click 496 48\nwait 2\nclick 66 62\nwait 2\n"  // connect state: the second with the first
+               "down LCTRL\ntap S\nwait 1\nup LCTRL\nwait 1\n"
+               "tap ESC\nwait 2\ntap ESC\nwait 2\n");
+    run_result run = run_kestran({"-headless", "-edit", "kestran", "FOUNDRY", "-inputscript", "script.txt"},
+                                 folder.path());
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    std::string text = read_file(map_file);
+    auto block = [&](const char *from, const char *to) {
+        size_t start = text.find(from), end = text.find(to, start);
+        return start == std::string::npos || end == std::string::npos ? std::string() : text.substr(start, end - start);
+    };
+    EXPECT_EQ(block("#AI ZONE GATE DATA", "#END OF AI ZONE GATE DATA"),
+              "#AI ZONE GATE DATA = 1\n\n\t#GATE NUMBER = 0\n\t#START X = 2\n\t#START Y = 9\n\t#END X = 18\n"
+              "\t#END Y = 9\n\n");
+    EXPECT_EQ(block("#AI NODE DATA", "#END OF AI NODE DATA"),
+              "#AI NODE DATA = 2\n\n"
+              "\t#WAYPOINT NUMBER = 0\n\t\t#UNIQUE IDENTIFIER NUMBER = 0\n\t\t#X POS = 64\n\t\t#Y POS = 64\n"
+              "\t\t#ID TYPE: UNSET\n\t\t#LOCATION TYPE: UNSET\n\t\t#CONNECTIONS = 1\n\t\t\t#CONNECTION (0) = 1(0)\n\n"
+              "\t#WAYPOINT NUMBER = 1\n\t\t#UNIQUE IDENTIFIER NUMBER = 1\n\t\t#X POS = 160\n\t\t#Y POS = 96\n"
+              "\t\t#ID TYPE: UNSET\n\t\t#LOCATION TYPE: UNSET\n\t\t#CONNECTIONS = 1\n\t\t\t#CONNECTION (0) = 0(0)\n\n");
+}
+
+// The guide's pictures of the two modes.
+TEST(AiEditorsScreens, TheAiZoneEditorShowsZonesGatesAndARemoteConnection)
+{
+    expect_editor_screen("editor_ai_zones.png", {"-edit", "kestran", "FOUNDRY"},
+                         "wait 2\ntap F7\nwait 2\n"
+                         // a gate across the shaft, and a short one that leaks
+                         "mouse 32 144\ndown LMB\nwait 1\nmouse 160 146\nwait 1\nmouse 288 144\nwait 1\nup LMB\nwait 2\n"
+                         "mouse 96 320\ndown LMB\nwait 1\nmouse 96 368\nwait 1\nup LMB\nwait 2\n"
+                         // a remote connection leaving right
+                         "click 448 40\nwait 2\n"
+                         "mouse 104 312\ndown LMB\nwait 1\nmouse 120 312\nwait 1\nup LMB\nwait 2\n"
+                         "click 248 408\nwait 2\n"
+                         "mouse 200 250\nwait 3\nscreenshot shot.png\nwait 2\n");
+}
+
+TEST(AiEditorsScreens, TheWaypointEditorShowsARouteAndTheSelectedWaypoint)
+{
+    expect_editor_screen("editor_waypoints.png", {"-edit", "kestran", "FOUNDRY"},
+                         "wait 2\ntap F8\nwait 2\n"
+                         "click 64 64\nwait 2\nclick 160 96\nwait 2\nclick 240 208\nwait 2\nclick 96 256\nwait 2\n"
+                         "click 496 48\nwait 2\n" // connect state
+                         "click 64 64\nwait 2\nclick 160 96\nwait 2\nclick 240 208\nwait 2\nclick 96 256\nwait 2\n"
+                         "click 456 48\nwait 2\n" // select state
+                         "mouse 200 320\nwait 3\nscreenshot shot.png\nwait 2\n");
+}
 } // namespace
+
