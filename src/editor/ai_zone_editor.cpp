@@ -48,6 +48,7 @@ struct ai_zone_state {
     bool built_wrap_horizontal = false, built_wrap_vertical = false;
     bool rebuild_requested = false; // a rebuild runs next frame (its message is on screen first)
     bool announced_large = false;
+    int undo_steps = -1, redo_steps = -1; // the history as the zones last saw it
     int64_t memory_estimate = 0;
     int groups = 0;
     double last_rebuild_ms = 0;
@@ -137,6 +138,14 @@ void keep_zones_current(int map, int layer)
     if (state.built_map != map || state.built_layer != layer || state.built_wrap_horizontal != state.wrap_horizontal ||
         state.built_wrap_vertical != state.wrap_vertical)
         state.stale = true;
+    // An undo or redo of anything (a tile painted in another mode too) may
+    // have changed the walls or the gates.
+    if (EDIT_UNDO_undo_steps() != state.undo_steps || EDIT_UNDO_redo_steps() != state.redo_steps) {
+        state.undo_steps = EDIT_UNDO_undo_steps();
+        state.redo_steps = EDIT_UNDO_redo_steps();
+        state.stale = true;
+        state.announced_large = false;
+    }
     if (state.rebuild_requested) {
         rebuild(map, layer);
         EDIT_status("AI ZONES REBUILT IN %.0f MS", state.last_rebuild_ms);

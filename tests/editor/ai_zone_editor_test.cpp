@@ -19,7 +19,7 @@
 #include "world/tilesets.h"
 
 namespace {
-constexpr int KEY_Y = 25, KEY_Z = 26, KEY_1 = 28, KEY_F7 = 53;
+constexpr int KEY_W = 23, KEY_Y = 25, KEY_Z = 26, KEY_1 = 28, KEY_F3 = 49, KEY_F7 = 53;
 constexpr int LEFT = 1, RIGHT = 2;
 constexpr int PANEL_X = EDIT_SCREEN_WIDTH - EDIT_PANEL_WIDTH;
 constexpr int REMOTE_ICON_X = PANEL_X + 56 + 8, MODE_ICON_Y = 32 + 8;
@@ -245,6 +245,22 @@ TEST_F(AiZoneEditor, TheWrapTogglesAndTheLayerChooseWhatTheZonesCover)
     tap(KEY_1); // layer 0 again
     EXPECT_EQ(groups(), 2);
     EXPECT_EQ(group_at(3, 1), -1);
+}
+
+TEST_F(AiZoneEditor, UndoingAWallPaintedInTheTileModeRebuildsTheZones)
+{
+    open_walls(CORRIDOR);
+    tap(KEY_F3);
+    tap(KEY_W); // the brush becomes tile 1, a wall
+    click_at(middle(4), middle(1));
+    ASSERT_EQ(map_rows(map)[1], "1000100001");
+    tap(KEY_F7);
+    EXPECT_EQ(groups(), 2);
+    ctrl_tap(KEY_Z); // in the AI zone editor: the wall goes, the corridor is one again
+    EXPECT_EQ(map_rows(map)[1], "1000000001");
+    EXPECT_EQ(groups(), 1);
+    ctrl_tap(KEY_Y);
+    EXPECT_EQ(groups(), 2);
 }
 
 TEST_F(AiZoneEditor, ALargeLayerIsRebuiltOnlyWhenAskedWithAMessageFirst)
