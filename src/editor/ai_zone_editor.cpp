@@ -125,9 +125,17 @@ void rebuild(int map, int layer)
     state.built_wrap_vertical = state.wrap_vertical;
     state.last_rebuild_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+// After a rebuild the status line warns of route tables too large to use,
+// or (for a rebuild the designer asked for) says how long it took.
+void announce_rebuild(bool requested)
+{
     if (state.memory_estimate > HUGE_ESTIMATE_BYTES) {
         EDIT_status("AI ZONE ROUTE TABLES WOULD NEED %lld MB: SPLIT THE SPACE WITH GATES",
                     (long long)(state.memory_estimate >> 20));
+    } else if (requested) {
+        EDIT_status("AI ZONES REBUILT IN %.0f MS", state.last_rebuild_ms);
     }
 }
 
@@ -148,12 +156,13 @@ void keep_zones_current(int map, int layer)
     }
     if (state.rebuild_requested) {
         rebuild(map, layer);
-        EDIT_status("AI ZONES REBUILT IN %.0f MS", state.last_rebuild_ms);
+        announce_rebuild(true);
         return;
     }
     if (!state.stale) return;
     if (layer_cells(map) <= AIZONES_AUTO_REBUILD_CELLS) {
         rebuild(map, layer);
+        announce_rebuild(false);
         return;
     }
     if (!state.announced_large) {
@@ -367,8 +376,8 @@ void draw_panel(const EDIT_mode_call &call)
     snprintf(text, sizeof text, "%d GATES  %d REMOTES", (int)m.gates.size(), (int)m.remotes.size());
     OUTPUT_text(PANEL_X + 16, 248, text, 255, 255, 255, 10000);
     snprintf(text, sizeof text, "LEAKED %d  DOUBLE %d  UNEVEN %d", leaked, doubled, uneven);
-    OUTPUT_text(PANEL_X + 16, 264, text, 255, leaked + doubled + uneven ? 0 : 255, leaked + doubled + uneven ? 255 : 255,
-                10000);
+    bool flagged = leaked + doubled + uneven > 0;
+    OUTPUT_text(PANEL_X + 16, 264, text, 255, flagged ? 0 : 255, 255, 10000); // magenta while any gate is flagged
     TILEMAPS_dialogue_box(PANEL_X + 16, REBUILD_Y, BOX_WIDTH, 32, "REBUILD ZONES", 255, 255, state.stale ? 0 : 255);
     if (state.stale) OUTPUT_text(PANEL_X + 16, REBUILD_Y + 40, "ZONES SHOWN ARE OUT OF DATE", 255, 255, 0, 10000);
     if (huge) OUTPUT_text(PANEL_X + 16, REBUILD_Y + 56, "ROUTE TABLES TOO LARGE TO USE", 255, 0, 0, 10000);
