@@ -246,7 +246,7 @@ TEST_F(EditorFrame, ModeKeysSwitchModesAndEscapeLeavesForTheOverview)
     EXPECT_EQ(edit_frame.mode, 1);
     tap(KEY_F7);
     EXPECT_EQ(edit_frame.mode, 4);
-    EXPECT_NE(std::string(EDIT_status_text()).find("NOT BUILT YET"), std::string::npos);
+    EXPECT_STREQ(EDIT_status_text(), "AI ZONES EDITING MODE"); // the frame names the mode entered
     tap(KEY_F3);
     EXPECT_EQ(edit_frame.mode, 0);
     tap(CONTROL_KEY_ESCAPE);
