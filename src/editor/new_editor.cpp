@@ -16,7 +16,6 @@
 #include "editor/editor.h"
 #include "editor/editor_icons.h"
 #include "editor/tilemap_draw.h"
-#include "editor/tileset_editor.h"
 #include "editor/undo.h"
 #include "geometry/object_collision.h"
 #include "geometry/path_files.h"
@@ -258,6 +257,34 @@ int EDIT_autosave()
     }
     unsaved_autosaves.swap(failed);
     return written;
+}
+
+void EDIT_screenshot_upkeep()
+{
+    static bool pending = false;
+    constexpr int KEY_PRINT_SCREEN = 92;
+    if (pending) {
+        // The frame drawn since the key was hit has been kept: it is saved
+        // under the first free number.
+        pending = false;
+        for (int n = 1; n <= 999; n++) {
+            char path[64];
+            snprintf(path, sizeof path, "screenshots/editor_%03d.png", n);
+            char joined[512];
+            FILE_append_filename(joined, MAIN_get_project_name(), path, sizeof joined);
+            if (FILE_exists(joined)) continue;
+            if (FILE_create_folders_for(joined) && OUTPUT_save_screenshot(FILE_native_path(joined).c_str()))
+                EDIT_status("SCREENSHOT SAVED: %s", path);
+            else EDIT_status("THE SCREENSHOT COULD NOT BE SAVED AS %s", path);
+            return;
+        }
+        EDIT_status("THE SCREENSHOTS FOLDER IS FULL (999 PICTURES)");
+        return;
+    }
+    if (CONTROL_key_hit(KEY_PRINT_SCREEN)) {
+        OUTPUT_capture_next_frame();
+        pending = true;
+    }
 }
 
 void EDIT_autosave_upkeep()

@@ -11,6 +11,8 @@ bool EDIT_editor_overview(bool first_call);
 // returns the new first-call flag.
 bool TILEMAPS_edit(bool first_call, int map);
 bool TILESETS_edit(bool first_call, int tileset);
+// Opens the tileset editor on this tileset at its next first call.
+void TILESETS_edit_choose_tileset(int tileset);
 void EDIT_load_icons();
 void EDIT_setup();
 void EDIT_close_down();
@@ -37,5 +39,8 @@ bool EDIT_save_all(std::string *summary);
 int EDIT_autosave();
 // Runs the autosave when its time has come (call once per editor frame).
 void EDIT_autosave_upkeep();
+// Print Screen saves the editor's screen as the project's
+// "screenshots/editor_NNN.png" (call once per editor frame).
+void EDIT_screenshot_upkeep();
 // The autosaves newer than the files they stand for, as messages.
 std::vector<std::string> EDIT_newer_autosaves();

@@ -11,6 +11,7 @@
 
 #include "compiler/global_param_list.h"
 #include "editor/editor.h"
+#include "editor/snapshot_bytes.h"
 #include "editor/editor_icons.h"
 #include "editor/modes.h"
 #include "editor/tilemap_draw.h"
@@ -51,18 +52,6 @@ bool valid_zone(int map, int zone)
     return TILEMAPS_valid_map(map) && zone >= 0 && (size_t)zone < cm[(size_t)map].zones.size();
 }
 
-template <typename T> void put(std::vector<uint8_t> &bytes, const T &value)
-{
-    const uint8_t *p = reinterpret_cast<const uint8_t *>(&value);
-    bytes.insert(bytes.end(), p, p + sizeof value);
-}
-template <typename T> bool take(const std::vector<uint8_t> &bytes, size_t &at, T &value)
-{
-    if (at + sizeof value > bytes.size()) return false;
-    memcpy(&value, bytes.data() + at, sizeof value);
-    at += sizeof value;
-    return true;
-}
 
 // The map pixel under the mouse (may lie outside the map).
 void mouse_pixel(const EDIT_mode_call &call, int &x, int &y)
@@ -391,18 +380,18 @@ std::vector<uint8_t> ROOMZONES_snapshot(int map)
     std::vector<uint8_t> bytes;
     if (!TILEMAPS_valid_map(map)) return bytes;
     const tilemap_record &m = cm[(size_t)map];
-    put(bytes, m.next_zone_uid);
-    put(bytes, (int32_t)m.zones.size());
+    EDIT_put_bytes(bytes, m.next_zone_uid);
+    EDIT_put_bytes(bytes, (int32_t)m.zones.size());
     for (const room_zone &z : m.zones) {
-        put(bytes, z.name);
-        put(bytes, z.x);
-        put(bytes, z.y);
-        put(bytes, z.width);
-        put(bytes, z.height);
-        put(bytes, z.uid);
-        put(bytes, z.type_name);
-        put(bytes, z.type);
-        put(bytes, z.flag);
+        EDIT_put_bytes(bytes, z.name);
+        EDIT_put_bytes(bytes, z.x);
+        EDIT_put_bytes(bytes, z.y);
+        EDIT_put_bytes(bytes, z.width);
+        EDIT_put_bytes(bytes, z.height);
+        EDIT_put_bytes(bytes, z.uid);
+        EDIT_put_bytes(bytes, z.type_name);
+        EDIT_put_bytes(bytes, z.type);
+        EDIT_put_bytes(bytes, z.flag);
     }
     return bytes;
 }
@@ -413,12 +402,12 @@ void ROOMZONES_restore_snapshot(int map, const std::vector<uint8_t> &bytes)
     tilemap_record &m = cm[(size_t)map];
     size_t at = 0;
     int32_t uid = 0, count = 0;
-    if (!take(bytes, at, uid) || !take(bytes, at, count) || count < 0) return;
+    if (!EDIT_take_bytes(bytes, at, uid) || !EDIT_take_bytes(bytes, at, count) || count < 0) return;
     std::vector<room_zone> zones((size_t)count);
     for (room_zone &z : zones) {
-        if (!take(bytes, at, z.name) || !take(bytes, at, z.x) || !take(bytes, at, z.y) || !take(bytes, at, z.width) ||
-            !take(bytes, at, z.height) || !take(bytes, at, z.uid) || !take(bytes, at, z.type_name) ||
-            !take(bytes, at, z.type) || !take(bytes, at, z.flag))
+        if (!EDIT_take_bytes(bytes, at, z.name) || !EDIT_take_bytes(bytes, at, z.x) || !EDIT_take_bytes(bytes, at, z.y) || !EDIT_take_bytes(bytes, at, z.width) ||
+            !EDIT_take_bytes(bytes, at, z.height) || !EDIT_take_bytes(bytes, at, z.uid) || !EDIT_take_bytes(bytes, at, z.type_name) ||
+            !EDIT_take_bytes(bytes, at, z.type) || !EDIT_take_bytes(bytes, at, z.flag))
             return;
     }
     m.next_zone_uid = uid;

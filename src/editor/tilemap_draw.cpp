@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/vertex_colour_editor.h"
+#include "editor/vertex_colours.h"
 #include "presentation/graphics.h"
 #include "presentation/output.h"
 #include "presentation/platform_renderer.h"

@@ -449,6 +449,7 @@ bool TILEMAPS_edit(bool first_call, int map)
     mouse_view_controls(owned != 0);
     if (!owned) view_keys();
     EDIT_autosave_upkeep();
+    EDIT_screenshot_upkeep();
     return game_state != 1;
 }
 

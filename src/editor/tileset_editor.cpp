@@ -608,5 +608,6 @@ bool TILESETS_edit(bool first_call, int tileset)
     if (state.gesture && !any_down) end_gesture();
     if (!owned) frame_keys();
     EDIT_autosave_upkeep();
+    EDIT_screenshot_upkeep();
     return game_state != 5;
 }

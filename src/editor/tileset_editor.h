@@ -72,8 +72,6 @@ bool TILESETS_tile_screen_rect(int tileset, int tile, int &x, int &y, int &size)
 int TILESETS_edit_scale();
 int TILESETS_edit_current_mode();
 int TILESETS_edit_current_tileset();
-// Opens the editor on this tileset at its next first call.
-void TILESETS_edit_choose_tileset(int tileset);
 
 // Shared by the modes. A stroke is the left button pressed over a tile of
 // the image and still held; each tile is reported once per stroke.

@@ -11,9 +11,11 @@
 #include <unordered_map>
 
 #include "editor/editor.h"
+#include "editor/snapshot_bytes.h"
 #include "editor/editor_icons.h"
 #include "editor/modes.h"
 #include "editor/tilemap_draw.h"
+#include "editor/vertex_colours.h"
 #include "editor/undo.h"
 #include "input/control.h"
 #include "presentation/output.h"
@@ -70,27 +72,7 @@ float slider_max(int slider) { return slider == 4 ? EDIT_COLOUR_BRUSH_MAX_SIZE :
 
 // ---------------------------------------------------------------- the map's colours
 
-size_t mode_elements(const tilemap_record &m, int mode)
-{
-    size_t cells = (size_t)m.cell_count();
-    switch (mode) {
-    case VERTEX_MODE_SINGLE: return (size_t)m.layers * 3;
-    case VERTEX_MODE_SIMPLE: return cells * 3;
-    case VERTEX_MODE_COMPLEX: return cells * 12;
-    default: return 0;
-    }
-}
 
-template <typename Map> auto *mode_array(Map &m, int mode)
-{
-    using array = decltype(&m.simple_vertex_colours);
-    switch (mode) {
-    case VERTEX_MODE_SINGLE: return &m.layer_vertex_colours;
-    case VERTEX_MODE_SIMPLE: return &m.simple_vertex_colours;
-    case VERTEX_MODE_COMPLEX: return &m.complex_vertex_colours;
-    default: return (array) nullptr;
-    }
-}
 
 EDIT_cell_array mode_undo_array(int mode)
 {
@@ -99,33 +81,14 @@ EDIT_cell_array mode_undo_array(int mode)
                                          : EDIT_CELLS_SIMPLE_COLOURS;
 }
 
-// True when the map's colours are complete for its mode.
-bool has_colours(const tilemap_record &m)
-{
-    int mode = m.vertex_mode;
-    if (mode < VERTEX_MODE_SINGLE || mode > VERTEX_MODE_COMPLEX) return false;
-    return mode_array(m, mode)->size() == mode_elements(m, mode);
-}
 
-template <typename T> void put(std::vector<uint8_t> &bytes, const T &value)
-{
-    const uint8_t *p = reinterpret_cast<const uint8_t *>(&value);
-    bytes.insert(bytes.end(), p, p + sizeof value);
-}
-template <typename T> bool take(const std::vector<uint8_t> &bytes, size_t &at, T &value)
-{
-    if (at + sizeof value > bytes.size()) return false;
-    memcpy(&value, bytes.data() + at, sizeof value);
-    at += sizeof value;
-    return true;
-}
 
 // A new mode with fresh white colours (no data in the bytes).
 std::vector<uint8_t> fresh_mode(int mode)
 {
     std::vector<uint8_t> bytes;
-    put(bytes, (int32_t)mode);
-    put(bytes, (uint8_t)1);
+    EDIT_put_bytes(bytes, (int32_t)mode);
+    EDIT_put_bytes(bytes, (uint8_t)1);
     return bytes;
 }
 
@@ -134,7 +97,7 @@ std::vector<uint8_t> fresh_mode(int mode)
 void ensure_colours(int map)
 {
     const tilemap_record &m = cm[(size_t)map];
-    if (has_colours(m)) return;
+    if (TILEMAPS_vertex_has_colours(m)) return;
     EDIT_UNDO_record(map, TILEMAPS_vertex_restore, TILEMAPS_vertex_snapshot(map), fresh_mode(VERTEX_MODE_SIMPLE));
     TILEMAPS_vertex_restore(map, fresh_mode(VERTEX_MODE_SIMPLE));
     EDIT_status("THE MAP NOW HAS A COLOUR PER CELL");
@@ -146,7 +109,7 @@ void raise(int64_t index, float target, float weight)
 {
     if (weight <= 0.0f) return;
     tilemap_record &m = cm[(size_t)stroke.map];
-    std::vector<float> *colours = mode_array(m, m.vertex_mode);
+    std::vector<float> *colours = TILEMAPS_vertex_mode_array(m, m.vertex_mode);
     if (!colours || index < 0 || (size_t)index >= colours->size()) return;
     auto found = stroke.values.try_emplace(index, stroke_value{(*colours)[(size_t)index], 0.0f}).first;
     stroke_value &v = found->second;
@@ -163,10 +126,6 @@ float falloff(float distance, float radius)
     return (radius - distance) / (radius * 0.5f);
 }
 
-float average_corner(const float *cell, int component)
-{
-    return (cell[component] + cell[3 + component] + cell[6 + component] + cell[9 + component]) / 4.0f;
-}
 
 // The colour of the cell under a map pixel, for the pick tool.
 bool colour_at(int map, int layer, int x, int y, float rgb[3])
@@ -188,7 +147,7 @@ void fill_layer(int map, int layer)
     EDIT_UNDO_begin("FILL LAYER COLOURS");
     ensure_colours(map);
     tilemap_record &m = cm[(size_t)map];
-    std::vector<float> &colours = *mode_array(m, m.vertex_mode);
+    std::vector<float> &colours = *TILEMAPS_vertex_mode_array(m, m.vertex_mode);
     EDIT_cell_array array = mode_undo_array(m.vertex_mode);
     int per_cell = m.vertex_mode == VERTEX_MODE_COMPLEX ? 12 : 3;
     int64_t first = (int64_t)layer * per_cell, count = per_cell;
@@ -389,11 +348,11 @@ std::vector<uint8_t> TILEMAPS_vertex_snapshot(int map)
     std::vector<uint8_t> bytes;
     if (!TILEMAPS_valid_map(map)) return bytes;
     const tilemap_record &m = cm[(size_t)map];
-    put(bytes, m.vertex_mode);
-    put(bytes, (uint8_t)0);
+    EDIT_put_bytes(bytes, m.vertex_mode);
+    EDIT_put_bytes(bytes, (uint8_t)0);
     for (const std::vector<float> *colours :
          {&m.layer_vertex_colours, &m.simple_vertex_colours, &m.complex_vertex_colours}) {
-        put(bytes, (int64_t)colours->size());
+        EDIT_put_bytes(bytes, (int64_t)colours->size());
         const uint8_t *p = reinterpret_cast<const uint8_t *>(colours->data());
         bytes.insert(bytes.end(), p, p + colours->size() * sizeof(float));
     }
@@ -407,20 +366,20 @@ void TILEMAPS_vertex_restore(int map, const std::vector<uint8_t> &bytes)
     size_t at = 0;
     int32_t mode = 0;
     uint8_t fresh = 0;
-    if (!take(bytes, at, mode) || !take(bytes, at, fresh)) return;
+    if (!EDIT_take_bytes(bytes, at, mode) || !EDIT_take_bytes(bytes, at, fresh)) return;
     if (fresh) {
         m.vertex_mode = std::clamp(mode, (int32_t)VERTEX_MODE_NONE, (int32_t)VERTEX_MODE_COMPLEX);
         for (int k = VERTEX_MODE_SINGLE; k <= VERTEX_MODE_COMPLEX; k++) {
-            std::vector<float> &colours = *mode_array(m, k);
+            std::vector<float> &colours = *TILEMAPS_vertex_mode_array(m, k);
             colours.clear();
-            if (k == m.vertex_mode) colours.assign(mode_elements(m, k), 1.0f);
+            if (k == m.vertex_mode) colours.assign(TILEMAPS_vertex_mode_elements(m, k), 1.0f);
             colours.shrink_to_fit();
         }
     } else {
         std::vector<float> arrays[3];
         for (std::vector<float> &colours : arrays) {
             int64_t count = 0;
-            if (!take(bytes, at, count) || count < 0 || (size_t)count > (bytes.size() - at) / sizeof(float)) return;
+            if (!EDIT_take_bytes(bytes, at, count) || count < 0 || (size_t)count > (bytes.size() - at) / sizeof(float)) return;
             colours.resize((size_t)count);
             if (count > 0) memcpy(colours.data(), bytes.data() + at, (size_t)count * sizeof(float));
             at += (size_t)count * sizeof(float);
@@ -458,7 +417,7 @@ void TILEMAPS_vertex_stroke_dab(const EDIT_colour_brush &brush, int pixel_x, int
     if ((float)pixel_x + radius < 0 || (float)pixel_y + radius < 0 || (float)pixel_x - radius > (float)m.width * cell ||
         (float)pixel_y - radius > (float)m.height * cell)
         return;
-    if (m.vertex_mode == VERTEX_MODE_SINGLE && has_colours(m)) {
+    if (m.vertex_mode == VERTEX_MODE_SINGLE && TILEMAPS_vertex_has_colours(m)) {
         // One colour for the whole layer: the brush's reach does not matter.
         for (int c = 0; c < 3; c++) raise((int64_t)stroke.layer * 3 + c, target[c], opacity);
         return;
@@ -492,33 +451,6 @@ void TILEMAPS_vertex_stroke_end()
     EDIT_UNDO_end();
 }
 
-bool TILEMAPS_vertex_cell_colours(int map, int layer, int x, int y, int display_mode, float corners[4][3])
-{
-    if (display_mode <= 0 || !TILEMAPS_valid_map(map)) return false;
-    const tilemap_record &m = cm[(size_t)map];
-    if (layer < 0 || layer >= m.layers || x < 0 || y < 0 || x >= m.width || y >= m.height || !has_colours(m))
-        return false;
-    size_t cell = (size_t)x + (size_t)m.width * ((size_t)y + (size_t)layer * m.height);
-    switch (m.vertex_mode) {
-    case VERTEX_MODE_SINGLE:
-        for (int k = 0; k < 4; k++) memcpy(corners[k], &m.layer_vertex_colours[(size_t)layer * 3], 3 * sizeof(float));
-        return true;
-    case VERTEX_MODE_SIMPLE:
-        if (display_mode == 1) return false;
-        for (int k = 0; k < 4; k++) memcpy(corners[k], &m.simple_vertex_colours[cell * 3], 3 * sizeof(float));
-        return true;
-    default: {
-        if (display_mode == 1) return false;
-        const float *c = &m.complex_vertex_colours[cell * 12];
-        for (int k = 0; k < 4; k++) {
-            for (int component = 0; component < 3; component++) {
-                corners[k][component] = display_mode == 2 ? average_corner(c, component) : c[k * 3 + component];
-            }
-        }
-        return true;
-    }
-    }
-}
 
 const EDIT_colour_brush &TILEMAPS_vertex_editor_brush() { return state.brush; }
 int TILEMAPS_vertex_editor_tool() { return state.tool; }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "editor/vertex_colours.h"
+
 // The brush: colour components and opacity 0..1, size 0..160 map pixels
 // (its diameter; the soft edge fades from half the radius out).
 struct EDIT_colour_brush {
@@ -16,15 +18,6 @@ struct EDIT_colour_brush {
 };
 constexpr float EDIT_COLOUR_BRUSH_MAX_SIZE = 160.0f;
 
-// The corner order of the per-corner colours (twelve floats a cell).
-enum : int { VERTEX_TOP_LEFT = 0, VERTEX_TOP_RIGHT = 1, VERTEX_BOTTOM_LEFT = 2, VERTEX_BOTTOM_RIGHT = 3 };
-
-// The colours to tint a cell's four corners with (red, green, blue, 0..1)
-// under a colour display mode: 0 none, 1 one colour a layer, 2 one colour
-// a cell (corners averaged), 3 a colour a corner. False when the cell is
-// drawn untinted: display 0, a map without colours, or a single-layer
-// display of a map that has colours per cell.
-bool TILEMAPS_vertex_cell_colours(int map, int layer, int x, int y, int display_mode, float corners[4][3]);
 
 const EDIT_colour_brush &TILEMAPS_vertex_editor_brush();
 // The chosen tool: 0 paint with the brush, 1 pick the colour of a cell.

@@ -72,6 +72,7 @@ void OUTPUT_shutdown()
     MAIN_add_to_log("\tOK!");
 }
 
+void OUTPUT_capture_next_frame() { PLATFORM_RENDERER_capture_next_frame(); }
 bool OUTPUT_save_screenshot(const char *filename) { return PLATFORM_RENDERER_save_screenshot(filename); }
 
 void OUTPUT_enable_multi_texture_effects()

@@ -11,6 +11,9 @@ void OUTPUT_setup_allegro(bool windowed, int colour_depth, int width, int height
 void OUTPUT_clear_screen();
 void OUTPUT_updatescreen();
 void OUTPUT_shutdown();
+// Keeps the next presented frame for OUTPUT_save_screenshot (frames are not
+// kept otherwise, unless a scripted run asked for every one).
+void OUTPUT_capture_next_frame();
 // Writes the last presented frame as a PNG; false when there is none.
 bool OUTPUT_save_screenshot(const char *filename);
 void OUTPUT_enable_multi_texture_effects();

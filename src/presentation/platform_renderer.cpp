@@ -38,6 +38,7 @@ namespace {
 bool headless = false;
 bool started_video = false;
 bool keep_frames = false;
+bool capture_once = false; // a screenshot of the next presented frame was asked for
 bool flags_read = false;
 bool gles2 = false;
 bool show_window = true;
@@ -680,7 +681,8 @@ unsigned int PLATFORM_RENDERER_present_frame(int width, int height)
     PLATFORM_RENDERER_flush_addq();
     flush_geometry_batch();
     set_clip(false, SDL_Rect{0, 0, 0, 0});
-    if (keep_frames) capture_frame();
+    if (keep_frames || capture_once) capture_frame();
+    capture_once = false;
     SDL_RenderPresent(renderer);
     geometry_frame_end();
     counters = platform_renderer_frame_counters{};
@@ -706,6 +708,7 @@ void PLATFORM_RENDERER_shutdown()
 }
 
 void PLATFORM_RENDERER_keep_presented_frames(bool keep) { keep_frames = keep; }
+void PLATFORM_RENDERER_capture_next_frame() { capture_once = true; }
 
 bool PLATFORM_RENDERER_save_screenshot(const char *filename)
 {

@@ -31,6 +31,8 @@ void PLATFORM_RENDERER_shutdown();
 // When a screenshot is asked for, every presented frame is kept so that the
 // last one can be written as a PNG.
 void PLATFORM_RENDERER_keep_presented_frames(bool keep);
+// Keeps only the next presented frame, for one screenshot.
+void PLATFORM_RENDERER_capture_next_frame();
 bool PLATFORM_RENDERER_save_screenshot(const char *filename);
 // The render target's pixels now (red, green, blue, alpha per pixel, rows top
 // down); false without a renderer. For tests and the benchmark.

@@ -25,41 +25,17 @@ std::vector<int> map_text_tiles(const std::string &text);
 
 constexpr int EDITOR_KEY_LEFT_SHIFT = 103, EDITOR_KEY_LEFT_CONTROL = 105;
 
-// The tilemap editor driven frame by frame through the input layer's test
+// An editor screen driven frame by frame through the input layer's test
 // seam, as a designer drives it (no renderer: drawing does nothing). Mouse
-// positions are screen pixels; at zoom 1 with the view at 0, 0 a cell of
-// the test maps is 16 pixels.
-class editor_session : public ::testing::Test {
-  protected:
-    void SetUp() override
-    {
-        PLATFORM_INPUT_set_test_mode(true);
-        CONTROL_setup_everything();
-        SIMPGUI_setup();
-        guide_box_width = 40;
-        guide_box_height = 26;
-    }
-    void TearDown() override
-    {
-        EDIT_close_tilemap_editor();
-        SIMPGUI_setup();
-        clear_editor_world();
-        PLATFORM_INPUT_set_test_mode(false);
-    }
-    // Opens the editor on a map; every tool and choice starts at its default.
-    void open(const std::vector<std::string> &map_rows, int layers = 1)
-    {
-        map = make_editor_map(map_rows, layers);
-        EDIT_setup();
-        game_state = 1;
-        first = true;
-        frames(30);
-    }
+// positions are screen pixels. run_screen() runs one frame of the screen.
+class editor_input : public ::testing::Test {
+  public:
+    virtual void run_screen() = 0;
     void frame()
     {
         PLATFORM_INPUT_test_set_mouse(mouse_x, mouse_y, buttons);
         CONTROL_update_all_input();
-        first = TILEMAPS_edit(first, first ? map : -1);
+        run_screen();
     }
     void frames(int n)
     {
@@ -78,12 +54,6 @@ class editor_session : public ::testing::Test {
         tap(key);
         PLATFORM_INPUT_test_set_key(EDITOR_KEY_LEFT_CONTROL, false);
         frame();
-    }
-    // The screen position of a cell's middle at zoom 1 with the view at 0, 0.
-    void at_cell(int x, int y)
-    {
-        mouse_x = x * 16 + 8;
-        mouse_y = y * 16 + 8;
     }
     void press(int button_bit)
     {
@@ -118,7 +88,44 @@ class editor_session : public ::testing::Test {
         press(1);
         release(1);
     }
+    int mouse_x = 0, mouse_y = 0, buttons = 0;
+};
+
+// The tilemap editor on a small test map: at zoom 1 with the view at 0, 0 a
+// cell is 16 pixels.
+class editor_session : public editor_input {
+  protected:
+    void SetUp() override
+    {
+        PLATFORM_INPUT_set_test_mode(true);
+        CONTROL_setup_everything();
+        SIMPGUI_setup();
+        guide_box_width = 40;
+        guide_box_height = 26;
+    }
+    void TearDown() override
+    {
+        EDIT_close_tilemap_editor();
+        SIMPGUI_setup();
+        clear_editor_world();
+        PLATFORM_INPUT_set_test_mode(false);
+    }
+    // Opens the editor on a map; every tool and choice starts at its default.
+    void open(const std::vector<std::string> &map_rows, int layers = 1)
+    {
+        map = make_editor_map(map_rows, layers);
+        EDIT_setup();
+        game_state = 1;
+        first = true;
+        frames(30);
+    }
+    void run_screen() override { first = TILEMAPS_edit(first, first ? map : -1); }
+    // The screen position of a cell's middle at zoom 1 with the view at 0, 0.
+    void at_cell(int x, int y)
+    {
+        mouse_x = x * 16 + 8;
+        mouse_y = y * 16 + 8;
+    }
     int map = 0;
     bool first = true;
-    int mouse_x = 0, mouse_y = 0, buttons = 0;
 };

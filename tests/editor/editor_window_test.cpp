@@ -28,6 +28,24 @@ bool click(xvfb_session &session, const std::string &window, int x, int y)
     pause_ms(150);
     return up;
 }
+// Starts the editor on FOUNDRY in a real window and waits until it is ready
+// for input; the window's id goes to `window`.
+void open_editor_window(xvfb_session &session, const scratch_folder &folder, std::string &window)
+{
+    // The X server's own libraries keep allocations to the end that the leak
+    // checker cannot name; the headless runs of the same code check for leaks.
+    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+    bool started = session.start_kestran({"-edit", "kestran", "FOUNDRY"}, folder.path());
+    unsetenv("LSAN_OPTIONS");
+    ASSERT_TRUE(started);
+    window = session.wait_for_window("Kestran", 30000);
+    ASSERT_FALSE(window.empty()) << session.wait_for_kestran(0).output;
+    // The window opens before the project is compiled and loaded; the editor
+    // writes its link report when it starts.
+    for (int waited = 0; waited < 30000 && !folder.exists("kestran/report.txt"); waited += 100) pause_ms(100);
+    ASSERT_TRUE(folder.exists("kestran/report.txt")) << session.wait_for_kestran(0).output;
+    pause_ms(500);
+}
 } // namespace
 
 TEST(EditorWindow, PaintUndoPaintSaveAndLeaveInARealWindow)
@@ -40,19 +58,8 @@ TEST(EditorWindow, PaintUndoPaintSaveAndLeaveInARealWindow)
     std::vector<int> before = map_text_tiles(folder.read(map_file));
     ASSERT_EQ(before.size(), 20u * 60u * 2u);
 
-    // The X server's own libraries keep allocations to the end that the leak
-    // checker cannot name; the headless runs of the same code check for leaks.
-    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
-    bool started = session.start_kestran({"-edit", "kestran", "FOUNDRY"}, folder.path());
-    unsetenv("LSAN_OPTIONS");
-    ASSERT_TRUE(started);
-    std::string window = session.wait_for_window("Kestran", 30000);
-    ASSERT_FALSE(window.empty()) << session.wait_for_kestran(0).output;
-    // The window opens before the project is compiled and loaded; the editor
-    // writes its link report when it starts.
-    for (int waited = 0; waited < 30000 && !folder.exists("kestran/report.txt"); waited += 100) pause_ms(100);
-    ASSERT_TRUE(folder.exists("kestran/report.txt")) << session.wait_for_kestran(0).output;
-    pause_ms(500);
+    std::string window;
+    ASSERT_NO_FATAL_FAILURE(open_editor_window(session, folder, window));
     ASSERT_TRUE(session.press_key(window, "w", 400)); // tile 1
     ASSERT_TRUE(click(session, window, 4 * 16 + 8, 2 * 16 + 8));
     ASSERT_TRUE(session.press_key(window, "ctrl+z", 400));
@@ -83,15 +90,8 @@ TEST(EditorWindow, AZoneASpawnPointAndAPathMadeInARealWindowAreSaved)
     ASSERT_NE(folder.read(map_file).find("#ZONE DATA = 4\n"), std::string::npos);
     ASSERT_NE(folder.read(map_file).find("#SPAWN POINT DATA = 34\n"), std::string::npos);
 
-    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
-    bool started = session.start_kestran({"-edit", "kestran", "FOUNDRY"}, folder.path());
-    unsetenv("LSAN_OPTIONS");
-    ASSERT_TRUE(started);
-    std::string window = session.wait_for_window("Kestran", 30000);
-    ASSERT_FALSE(window.empty()) << session.wait_for_kestran(0).output;
-    for (int waited = 0; waited < 30000 && !folder.exists("kestran/report.txt"); waited += 100) pause_ms(100);
-    ASSERT_TRUE(folder.exists("kestran/report.txt")) << session.wait_for_kestran(0).output;
-    pause_ms(500);
+    std::string window;
+    ASSERT_NO_FATAL_FAILURE(open_editor_window(session, folder, window));
 
     // F4: a zone drawn with a band from cell (2, 2) to (5, 4).
     ASSERT_TRUE(session.press_key(window, "F4", 300));
@@ -127,4 +127,40 @@ TEST(EditorWindow, AZoneASpawnPointAndAPathMadeInARealWindowAreSaved)
     EXPECT_NE(text.find("#NAME = SPAWN_POINT_"), std::string::npos);
     std::string path = folder.read("kestran/paths/path_0000.txt");
     EXPECT_NE(path.find("#NODE DATA = 2\n"), std::string::npos) << path;
+}
+
+TEST(EditorWindow, EveryModeOpensInARealWindowAndPrintScreenPicturesIt)
+{
+    xvfb_session session;
+    if (!session.available()) GTEST_SKIP() << session.why_unavailable();
+    scratch_folder folder;
+    copy_sample_game(folder.path());
+    std::string window;
+    ASSERT_NO_FATAL_FAILURE(open_editor_window(session, folder, window));
+    ASSERT_EQ(session.xdotool({"mousemove", "--window", window, "200", "200"}), 0);
+    const char *const keys[9] = {"F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11"};
+    for (const char *key : keys) {
+        ASSERT_TRUE(session.press_key(window, key, 300));
+        pause_ms(300);
+        ASSERT_TRUE(session.press_key(window, "Print", 300));
+        pause_ms(500);
+    }
+    ASSERT_TRUE(session.press_key(window, "Escape", 400));
+    pause_ms(300);
+    ASSERT_TRUE(session.press_key(window, "Escape", 400));
+    run_result run = session.wait_for_kestran(20000);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    // Nine pictures, each of its own mode: every one differs from the one before.
+    std::string previous;
+    for (int n = 1; n <= 9; n++) {
+        char name[64];
+        snprintf(name, sizeof name, "kestran/screenshots/editor_%03d.png", n);
+        ASSERT_TRUE(folder.exists(name)) << name << "\n" << run.output;
+        std::string shot = folder.path() + "/" + name;
+        if (!previous.empty()) {
+            EXPECT_GT(differing_pixels_per_mille(shot, previous, 48), 5) << name;
+        }
+        previous = shot;
+    }
+    EXPECT_FALSE(folder.exists("kestran/screenshots/editor_010.png"));
 }

@@ -61,7 +61,7 @@ std::vector<int> selection(int path)
     return out;
 }
 
-class PathEditor : public ::testing::Test {
+class PathEditor : public editor_input {
   protected:
     void SetUp() override
     {
@@ -93,23 +93,10 @@ class PathEditor : public ::testing::Test {
         tap(KEY_F6);
         ASSERT_EQ(edit_frame.mode, 3);
     }
-    void frame()
+    void run_screen() override
     {
-        PLATFORM_INPUT_test_set_mouse(mouse_x, mouse_y, buttons);
-        CONTROL_update_all_input();
         owned = false;
         first = TILEMAPS_edit(first, first ? map : -1);
-    }
-    void frames(int n)
-    {
-        for (int i = 0; i < n; i++) frame();
-    }
-    void tap(int key)
-    {
-        PLATFORM_INPUT_test_set_key(key, true);
-        frame();
-        PLATFORM_INPUT_test_set_key(key, false);
-        frame();
     }
     void with_key(int modifier, int key)
     {
@@ -156,7 +143,6 @@ class PathEditor : public ::testing::Test {
     }
     int map = 0;
     bool first = true, owned = false;
-    int mouse_x = 0, mouse_y = 0, buttons = 0;
 };
 
 TEST_F(PathEditor, ACreatedPathSnapsItsOriginAndNodesAddUpRelativeToIt)

@@ -117,7 +117,7 @@ std::vector<std::string> points_in_file(const std::string &text)
     return lines;
 }
 
-class SpawnPointEditor : public ::testing::Test {
+class SpawnPointEditor : public editor_input {
   public:
     void SetUp() override
     {
@@ -145,33 +145,13 @@ class SpawnPointEditor : public ::testing::Test {
         GPL_destroy_lists();
         PLATFORM_INPUT_set_test_mode(false);
     }
-    void frame()
-    {
-        PLATFORM_INPUT_test_set_mouse(mouse_x, mouse_y, buttons);
-        CONTROL_update_all_input();
-        first = TILEMAPS_edit(first, first ? map : -1);
-    }
-    void frames(int n)
-    {
-        for (int i = 0; i < n; i++) frame();
-    }
-    void tap(int key)
-    {
-        PLATFORM_INPUT_test_set_key(key, true);
-        frame();
-        PLATFORM_INPUT_test_set_key(key, false);
-        frame();
-    }
+    void run_screen() override { first = TILEMAPS_edit(first, first ? map : -1); }
     void with_key(int key, const std::function<void()> &act)
     {
         PLATFORM_INPUT_test_set_key(key, true);
         act();
         PLATFORM_INPUT_test_set_key(key, false);
         frame();
-    }
-    void ctrl_tap(int key)
-    {
-        with_key(KEY_LEFT_CONTROL, [&] { tap(key); });
     }
     void type(const std::vector<int> &keys)
     {
@@ -244,7 +224,6 @@ class SpawnPointEditor : public ::testing::Test {
     scratch_folder folder;
     int map = 0;
     bool first = true;
-    int mouse_x = 0, mouse_y = 0, buttons = 0;
 };
 
 // ---------------------------------------------------------------- creating and the grid

@@ -15,6 +15,7 @@
 
 #include "compiler/global_param_list.h"
 #include "editor/editor.h"
+#include "editor/editor_test_support.h"
 #include "editor/new_editor.h"
 #include "editor/tileset_editor.h"
 #include "editor/undo.h"
@@ -101,10 +102,12 @@ parameter_record parameter(const char *variable, const char *list, const char *w
     return p;
 }
 
-class TilesetEditor : public ::testing::Test {
+class TilesetEditor : public editor_input {
   protected:
     void SetUp() override
     {
+        mouse_x = 300;
+        mouse_y = 200;
         STRING_copy(project, "kestran", sizeof project);
         pack_project[0] = '\0';
         load_from_dat_file = false;
@@ -175,23 +178,7 @@ class TilesetEditor : public ::testing::Test {
         TILESETS_edit_choose_tileset(0);
         frames(3);
     }
-    void frame()
-    {
-        PLATFORM_INPUT_test_set_mouse(mouse_x, mouse_y, buttons);
-        CONTROL_update_all_input();
-        first = TILESETS_edit(first, first ? 0 : -1);
-    }
-    void frames(int n)
-    {
-        for (int i = 0; i < n; i++) frame();
-    }
-    void tap(int key)
-    {
-        PLATFORM_INPUT_test_set_key(key, true);
-        frame();
-        PLATFORM_INPUT_test_set_key(key, false);
-        frame();
-    }
+    void run_screen() override { first = TILESETS_edit(first, first ? 0 : -1); }
     void with_key(int key, const std::function<void()> &action)
     {
         PLATFORM_INPUT_test_set_key(key, true);
@@ -212,16 +199,6 @@ class TilesetEditor : public ::testing::Test {
     }
     // The middle of a tile at scale 1 with the view at its origin.
     void at_tile(int t) { at((t % 8) * 16 + 8, (t / 8) * 16 + 8); }
-    void press(int bit)
-    {
-        buttons |= bit;
-        frame();
-    }
-    void release(int bit)
-    {
-        buttons &= ~bit;
-        frame();
-    }
     void click(int bit = LEFT)
     {
         press(bit);
@@ -249,7 +226,6 @@ class TilesetEditor : public ::testing::Test {
     }
     scratch_folder folder;
     bool first = true;
-    int mouse_x = 300, mouse_y = 200, buttons = 0;
 };
 
 // ---------------------------------------------------------------- the Part's edge cases
