@@ -8,7 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/global_param_list.h"
+#include "storage/project_files.h"
+#include "storage/string_stuff.h"
 #include "support/test_support.h"
+#include "world/tilemaps.h"
+#include "world/tilemaps_dat.h"
 
 namespace {
 // Every dumped entity that runs a script, as its (X, Y).
@@ -93,4 +98,61 @@ TEST(EditorWorldRoundTrip, EditedZonesSpawnPointsAndPathsActInTheGame)
     EXPECT_EQ(startup["VAR_156"], 2); // TURRET006 and its copy; TURRET007 (280, 168) is outside now
     std::vector<std::pair<int, int>> turrets = dumped_positions(dump, "WALL_TURRET");
     EXPECT_EQ(turrets, (std::vector<std::pair<int, int>>{{40, 104}, {112, 192}})) << dump;
+}
+
+// No script reads AI gates, waypoints, group marks, helper tags or vertex
+// colours (the game keeps them for its own code); what the game sees of them
+// is what its loader reads from the rebuilt "tilemaps.dat".
+TEST(EditorWorldRoundTrip, AiGatesWaypointsGroupsTagsAndColoursReachTheGamesData)
+{
+    scratch_folder folder;
+    copy_sample_game(folder.path());
+    auto at = [](int x, int y) { return std::to_string(x * 16 + 8) + " " + std::to_string(y * 16 + 8); };
+    constexpr int strip_y = 480 - 96; // the helper tag strip
+    std::string script =
+        "wait 2\ntap F7\nwait 2\n" // a gate across the shaft
+        "mouse 32 144\ndown LMB\nwait 1\nmouse 160 146\nwait 1\nmouse 290 142\nwait 1\nup LMB\nwait 2\n"
+        "tap F8\nwait 2\nclick 64 64\nwait 2\nclick 165 99\nwait 2\n" // two waypoints
+        "click 496 48\nwait 2\nclick 66 62\nwait 2\n"                // connected
+        "tap F9\nwait 1\nmouse " + at(1, 1) + "\ndown LMB\nwait 1\nmouse " + at(2, 1) + "\nwait 1\nup LMB\nwait 1\n"
+        "tap F10\nwait 1\nclick " + std::to_string(8 + 5 * 34 + 16) + " " + std::to_string(strip_y + 40) +
+        "\nwait 2\nmouse " + at(6, 4) + "\ndown LMB\nwait 1\nmouse " + at(4, 5) + "\nwait 1\nup LMB\nwait 1\n"
+        "tap F11\nwait 1\nmouse " + at(8, 3) + "\ndown LMB\nwait 2\nup LMB\nwait 1\n"
+        "down LCTRL\ntap S\nwait 1\nup LCTRL\nwait 1\nquit\n";
+    folder.write("script.txt", script);
+    expect_exit_0(run_kestran({"-headless", "-edit", "kestran", "FOUNDRY", "-inputscript", "script.txt"},
+                              folder.path()),
+                  "editor");
+    expect_exit_0(run_kestran({"-headless", "-rebuildscripts", "kestran"}, folder.path()), "scripts");
+    expect_exit_0(run_kestran({"-headless", "-rebuildtilemaps", "kestran"}, folder.path()), "tilemaps");
+
+    std::string previous_project = project;
+    STRING_copy(project, "kestran", sizeof project);
+    GPL_load_global_parameter_list();
+    ASSERT_TRUE(TILEMAPS_load_game_data());
+    int map = -1;
+    for (size_t i = 0; i < cm.size(); i++) {
+        if (std::string(cm[i].name) == "FOUNDRY") map = (int)i;
+    }
+    ASSERT_GE(map, 0);
+    const tilemap_record &m = cm[(size_t)map];
+    ASSERT_EQ(m.gates.size(), 1u);
+    EXPECT_EQ(m.gates[0].start_x, 2);
+    EXPECT_EQ(m.gates[0].start_y, 9);
+    EXPECT_EQ(m.gates[0].end_x, 18);
+    EXPECT_EQ(m.gates[0].end_y, 9);
+    ASSERT_EQ(m.waypoints.size(), 2u);
+    EXPECT_EQ(m.waypoints[0].connection_uid.size(), 1u);
+    EXPECT_EQ(m.waypoints[1].connection_uid.size(), 1u);
+    auto cell = [&](int x, int y) { return (size_t)x + (size_t)m.width * (size_t)y; };
+    EXPECT_EQ(m.group_marks[cell(1, 1)], 2);
+    EXPECT_EQ(m.group_marks[cell(2, 1)], 8);
+    EXPECT_EQ(m.helper_tag_type[cell(6, 4)], 5);
+    EXPECT_EQ(m.helper_tag_x[cell(6, 4)], -2);
+    EXPECT_EQ(m.helper_tag_y[cell(6, 4)], 1);
+    EXPECT_EQ(m.vertex_mode, VERTEX_MODE_SIMPLE);
+    ASSERT_EQ(m.simple_vertex_colours.size(), (size_t)m.width * m.height * m.layers * 3);
+    TILEMAPS_destroy_all_maps();
+    GPL_destroy_lists();
+    STRING_copy(project, previous_project.c_str(), sizeof project);
 }
