@@ -68,9 +68,13 @@ edit: build
 	@cd $(BUILD_DIR)/game; \
 	if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -z "$$CI" ]; then \
 	  ../kestran -edit $(PROJECT) $(MAP); status=$$?; \
-	  for item in tilemaps tilesets paths editor_settings.txt; do \
+	  for item in tilemaps tilesets editor_settings.txt; do \
 	    if [ -e $(PROJECT)/$$item ]; then cp -r $(PROJECT)/$$item $(CURDIR)/game/$(PROJECT)/; fi; \
 	  done; \
+	  if [ -d $(PROJECT)/paths ]; then \
+	    rm -rf $(CURDIR)/game/$(PROJECT)/paths.new && cp -r $(PROJECT)/paths $(CURDIR)/game/$(PROJECT)/paths.new && \
+	    rm -rf $(CURDIR)/game/$(PROJECT)/paths && mv $(CURDIR)/game/$(PROJECT)/paths.new $(CURDIR)/game/$(PROJECT)/paths; \
+	  fi; \
 	  for item in tilemaps tilesets; do \
 	    if [ -d $$item ]; then cp -r $$item $(CURDIR)/game/$(PROJECT)/; fi; \
 	  done; \

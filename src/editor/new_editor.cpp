@@ -1,6 +1,7 @@
 #include "editor/new_editor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "compiler/textfiles.h"
 #include "editor/editor.h"
 #include "editor/editor_icons.h"
+#include "editor/path_edit.h"
 #include "editor/tilemap_draw.h"
 #include "editor/undo.h"
 #include "geometry/object_collision.h"
@@ -47,6 +49,7 @@ char status_text[160] = "";
 int status_frames = 0;
 std::set<int> changed_maps;       // since the last save
 std::set<int> unsaved_autosaves;  // changed since the last autosave
+std::vector<uint8_t> paths_when_saved; // the paths as last saved or autosaved
 int autosave_frames = 0;
 
 // The overview's lists scroll by these.
@@ -67,6 +70,25 @@ void changed_cells(int map, int layer, int x1, int y1, int x2, int y2)
 {
     EDIT_mark_map_changed(map);
     TILEMAPS_draw_cells_changed(map, layer, x1, y1, x2, y2);
+}
+
+std::string path_autosave_name(const char *path_name)
+{
+    char path[256];
+    snprintf(path, sizeof path, "autosave/paths/%.*s.txt", 59, path_name);
+    for (char *c = path; *c; c++) *c = (char)tolower((unsigned char)*c);
+    char joined[512];
+    FILE_append_filename(joined, MAIN_get_project_name(), path, sizeof joined);
+    return joined;
+}
+
+// Removes the project's path autosaves: what was just saved is newer.
+void remove_path_autosaves()
+{
+    std::error_code error;
+    char joined[512];
+    FILE_append_filename(joined, MAIN_get_project_name(), "autosave/paths", sizeof joined);
+    std::filesystem::remove_all(FILE_native_path(joined), error);
 }
 
 std::string autosave_name(const char *map_name)
@@ -175,6 +197,7 @@ void EDIT_setup()
     changed_maps.clear();
     unsaved_autosaves.clear();
     autosave_frames = 0;
+    paths_when_saved = PATHS_EDIT_snapshot(-1);
     edit_frame = EDIT_frame_state{};
 }
 
@@ -182,6 +205,7 @@ void EDIT_begin_session()
 {
     session = true;
     MAIN_set_write_back_to_source(true);
+    paths_when_saved = PATHS_EDIT_snapshot(-1);
     EDIT_write_report();
     for (const std::string &line : EDIT_newer_autosaves()) OUTPUT_message(line.c_str());
 }
@@ -238,6 +262,8 @@ bool EDIT_save_all(std::string *summary)
         }
         changed_maps.clear();
         unsaved_autosaves.clear();
+        remove_path_autosaves();
+        paths_when_saved = PATHS_EDIT_snapshot(-1);
     }
     if (summary) {
         *summary = failed.empty() ? "SAVED " + saved : "SAVE FAILED: " + failed + (saved.empty() ? "" : "; SAVED " + saved);
@@ -256,6 +282,19 @@ int EDIT_autosave()
         else failed.insert(map);
     }
     unsaved_autosaves.swap(failed);
+    // Paths changed since the last save or autosave are written whole.
+    std::vector<uint8_t> paths_now = PATHS_EDIT_snapshot(-1);
+    if (paths_now != paths_when_saved) {
+        bool all = true;
+        for (int path = 0; path < number_of_paths_loaded; path++) {
+            if (!FILE_is_plain_file_name(pt[(size_t)path].name)) continue;
+            std::string name = path_autosave_name(pt[(size_t)path].name);
+            bool ok = FILE_create_folders_for(name.c_str()) && PATHS_save_to(path, name.c_str());
+            all = all && ok;
+            if (ok) written++;
+        }
+        if (all) paths_when_saved.swap(paths_now);
+    }
     return written;
 }
 
@@ -291,31 +330,50 @@ void EDIT_autosave_upkeep()
 {
     if (++autosave_frames < autosave_period_frames()) return;
     autosave_frames = 0;
-    if (unsaved_autosaves.empty()) return;
     int written = EDIT_autosave();
-    if (written > 0) EDIT_status("AUTOSAVED %d MAP%s TO %s/AUTOSAVE", written, written == 1 ? "" : "S", MAIN_get_project_name());
+    if (written > 0) EDIT_status("AUTOSAVED %d FILE%s TO %s/AUTOSAVE", written, written == 1 ? "" : "S", MAIN_get_project_name());
 }
+
+namespace {
+// A message when an autosave is newer than the file it stands for (`what`
+// names the kind of file).
+void add_if_newer(std::vector<std::string> &out, const std::string &autosave_file, const std::string &real_file,
+                  const char *what)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::string autosave = FILE_native_path(autosave_file.c_str());
+    if (!fs::exists(autosave, error)) return;
+    std::string real = FILE_native_path(real_file.c_str());
+    auto saved_time = fs::last_write_time(autosave, error);
+    if (error) return;
+    auto real_time = fs::last_write_time(real, error);
+    if (!error && real_time >= saved_time) return;
+    char text[1024];
+    snprintf(text, sizeof text,
+             "The autosave '%s' is newer than the %s's file '%s': the editor may have ended without saving. "
+             "To take the autosave back, copy it over the %s's file while the editor is closed.",
+             autosave.c_str(), what, real.c_str(), what);
+    out.push_back(text);
+}
+} // namespace
 
 std::vector<std::string> EDIT_newer_autosaves()
 {
     std::vector<std::string> out;
-    namespace fs = std::filesystem;
     for (const tilemap_record &m : cm) {
-        if (!FILE_is_plain_file_name(m.name)) continue;
-        std::error_code error;
-        std::string autosave = FILE_native_path(autosave_name(m.name).c_str());
-        if (!fs::exists(autosave, error)) continue;
-        std::string real = FILE_native_path(map_file_name(m.name).c_str());
-        auto saved_time = fs::last_write_time(autosave, error);
-        if (error) continue;
-        auto real_time = fs::last_write_time(real, error);
-        if (!error && real_time >= saved_time) continue;
-        char text[1024];
-        snprintf(text, sizeof text,
-                 "The autosave '%s' is newer than the map's file '%s': the editor may have ended without saving. "
-                 "To take the autosave back, copy it over the map's file while the editor is closed.",
-                 autosave.c_str(), real.c_str());
-        out.push_back(text);
+        if (FILE_is_plain_file_name(m.name)) add_if_newer(out, autosave_name(m.name), map_file_name(m.name), "map");
+    }
+    // Every path autosave, a new path's too (its real file may not exist).
+    char folder[512];
+    FILE_append_filename(folder, MAIN_get_project_name(), "autosave/paths", sizeof folder);
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(FILE_native_path(folder), error)) {
+        std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(error) || !FILE_is_plain_file_name(name.c_str())) continue;
+        char real[512];
+        FILE_append_filename(real, MAIN_get_project_name(), ("paths/" + name).c_str(), sizeof real);
+        add_if_newer(out, entry.path().string(), real, "path");
     }
     return out;
 }

@@ -8,6 +8,7 @@
 
 #include "editor/editor.h"
 #include "editor/spawn_point_editor.h"
+#include "editor/tilemap_draw.h"
 #include "presentation/output.h"
 #include "world/spawn_points.h"
 #include "world/tilemaps.h"
@@ -55,7 +56,6 @@ void SPAWNPOINTS_draw_spawn_points(int map, int view_x, int view_y, int view_wid
             }
         }
     }
-    char text[32];
     for (int i = 0; i < (int)points.size(); i++) {
         const spawn_point &p = points[(size_t)i];
         int sx = screen_x(p.x), sy = screen_y(p.y);
@@ -74,11 +74,6 @@ void SPAWNPOINTS_draw_spawn_points(int map, int view_x, int view_y, int view_wid
         if (lost_script) OUTPUT_centred_text(sx, sy - 20, p.name, 255, 0, 0);
         else OUTPUT_centred_text(sx, sy - 20, p.name, c.r, c.g, c.b);
         if (p.select_state != 1) continue;
-        OUTPUT_draw_arrow(sx + 16, sy, sx + 48, sy, 255, 64, 64, false);
-        OUTPUT_draw_arrow(sx, sy + 16, sx, sy + 48, 64, 255, 64, false);
-        snprintf(text, sizeof text, "X=%i", p.x);
-        OUTPUT_text(sx + 52, sy - 4, text, 255, 128, 128, 10000);
-        snprintf(text, sizeof text, "Y=%i", p.y);
-        OUTPUT_text(sx - 12, sy + 52, text, 128, 255, 128, 10000);
+        EDIT_draw_position_handles(sx, sy, p.x, p.y);
     }
 }

@@ -359,6 +359,17 @@ void TILEMAPS_draw_guides(int map, int view_x, int view_y, int view_width, int v
     OUTPUT_rectangle((int)left, (int)top, (int)right, (int)bottom, 255, 0, 0);
 }
 
+void EDIT_draw_position_handles(int sx, int sy, int x, int y)
+{
+    char text[32];
+    OUTPUT_draw_arrow(sx + 16, sy, sx + 48, sy, 255, 64, 64, false);
+    OUTPUT_draw_arrow(sx, sy + 16, sx, sy + 48, 64, 255, 64, false);
+    snprintf(text, sizeof text, "X=%i", x);
+    OUTPUT_text(sx + 52, sy - 4, text, 255, 128, 128, 10000);
+    snprintf(text, sizeof text, "Y=%i", y);
+    OUTPUT_text(sx - 12, sy + 52, text, 128, 255, 128, 10000);
+}
+
 void TILEMAPS_dialogue_box(int x, int y, int width, int height, const char *text, int r, int g, int b)
 {
     OUTPUT_filled_rectangle(x, y, x + width - 1, y + height - 1, 0, 0, 128);

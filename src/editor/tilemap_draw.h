@@ -19,6 +19,9 @@ void TILEMAPS_draw_stored_tiles(const EDIT_brush &brush, int map, int cell_x, in
 void TILEMAPS_draw_grid(int map, int view_x, int view_y, int view_width, int view_height, float zoom, int grid);
 // Room guides every guide box, aligned to the map origin, and the map border.
 void TILEMAPS_draw_guides(int map, int view_x, int view_y, int view_width, int view_height, float zoom);
+// The x and y handle arrows of a selected object drawn at screen (sx, sy),
+// with its map position as "X=%i" and "Y=%i".
+void EDIT_draw_position_handles(int sx, int sy, int x, int y);
 void TILEMAPS_dialogue_box(int x, int y, int width, int height, const char *text, int r, int g, int b);
 // The screen position of a map cell's top-left corner.
 float EDIT_cell_screen_x(int map, int cell_x, int view_x, float zoom);

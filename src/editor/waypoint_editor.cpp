@@ -620,7 +620,6 @@ void AINODES_draw_waypoints(int map, int view_x, int view_y, int view_width, int
                         screen_y(call, nodes[(size_t)other].y), 0, 255, 0);
         }
     }
-    char text[32];
     for (const waypoint &node : nodes) {
         int sx = screen_x(call, node.x), sy = screen_y(call, node.y);
         if (sx < -64 || sy < -64 || sx > view_width + 8 || sy > view_height + 8) continue;
@@ -635,12 +634,7 @@ void AINODES_draw_waypoints(int map, int view_x, int view_y, int view_width, int
             OUTPUT_truncated_text(12, sx + 10, sy - 12, node.type_name, 255, lost ? 0 : 255, lost ? 0 : 255);
         }
         if (node.select_state != 1) continue;
-        OUTPUT_draw_arrow(sx + 16, sy, sx + 48, sy, 255, 0, 0, false);
-        OUTPUT_draw_arrow(sx, sy + 16, sx, sy + 48, 0, 255, 0, false);
-        snprintf(text, sizeof text, "X=%i", node.x);
-        OUTPUT_text(sx + 52, sy - 4, text, 255, 255, 255, 10000);
-        snprintf(text, sizeof text, "Y=%i", node.y);
-        OUTPUT_text(sx - 12, sy + 52, text, 255, 255, 255, 10000);
+        EDIT_draw_position_handles(sx, sy, node.x, node.y);
     }
 }
 

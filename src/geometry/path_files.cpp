@@ -229,6 +229,14 @@ bool PATHS_save(int path)
     }
     std::string name = MAIN_get_project_filename(path_file_for_name(r.name).c_str(), false);
     if (name.empty()) return false;
+    return PATHS_save_to(path, name.c_str());
+}
+
+bool PATHS_save_to(int path, const char *file_name)
+{
+    if (!PATHS_valid_path(path) || !file_name || !*file_name) return false;
+    const path_record &r = pt[(size_t)path];
+    std::string name = file_name;
     FILE *file = FILE_open_for_replace(name.c_str(), "w");
     if (!file) {
         OUTPUT_message_format("The path file '%s' could not be written; the previous file is kept.", name.c_str());

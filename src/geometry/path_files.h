@@ -14,6 +14,8 @@ bool PATHS_load(int path, const char *file_name);
 // replacing the file only once the new one is complete; false when nothing
 // was written.
 bool PATHS_save(int path);
+// The same into any file (the editor's autosave).
+bool PATHS_save_to(int path, const char *file_name);
 // Saves every path, then removes the files of renamed paths that no path
 // is saved under any more; a file is only removed once its path's new file
 // exists. True when everything was written.

@@ -239,3 +239,20 @@ TEST_F(EditorRun, AZoneDrawnWithABandIsSavedWithTheMap)
     for (const char *line : {"#X POS = 2\n", "#Y POS = 2\n", "#WIDTH = 4\n", "#HEIGHT = 3\n", "#ID TYPE = UNSET\n"})
         EXPECT_NE(block.find(line), std::string::npos) << line << " in\n" << block;
 }
+
+TEST_F(EditorRun, AutosaveKeepsANewPathWhenTheSessionNeverSaves)
+{
+    setenv("KESTRAN_EDITOR_AUTOSAVE_SECONDS", "1", 1);
+    // The session's own save at the end never finishes.
+    setenv("KESTRAN_FAULT_KILL_BEFORE_RENAME", "kestran/paths/path_0000.txt", 1);
+    run_result run = edit("wait 2\ntap F6\nwait 2\nclick 472 40\nwait 2\nclick 101 83\nwait 2\nclick 165 83\nwait 2\n"
+                          "wait 100\ntap ESC\nwait 2\ntap ESC\nwait 2\n");
+    unsetenv("KESTRAN_FAULT_KILL_BEFORE_RENAME");
+    unsetenv("KESTRAN_EDITOR_AUTOSAVE_SECONDS");
+    EXPECT_EQ(run.signal, SIGKILL) << run.output;
+    EXPECT_FALSE(fs::exists(folder.path() + "/kestran/paths/path_0000.txt"));
+    std::string autosave = read_file(folder.path() + "/kestran/autosave/paths/path_0000.txt");
+    EXPECT_NE(autosave.find("#NODE DATA = 2\n"), std::string::npos) << run.output;
+    run = edit("wait 2\nquit\nwait 1\n");
+    EXPECT_NE(run.output.find("copy it over the path's file"), std::string::npos) << run.output;
+}

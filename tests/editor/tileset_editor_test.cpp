@@ -219,6 +219,18 @@ class TilesetEditor : public editor_input {
         PLATFORM_INPUT_test_move_wheel(steps);
         frame();
     }
+    // A 48-tile image (tile 8 of shape 7) shown at scale 4: 512 x 384 pixels.
+    void open_tall_image_at_scale_4()
+    {
+        WORLD_copy_name(set().image_name, "BIG48");
+        set().sprite_index = 0;
+        TILESETS_allocate_tile_space(0, 48);
+        tile(8).shape = 7;
+        open();
+        at(8, 8);
+        for (int i = 0; i < 3; i++) wheel(1);
+        ASSERT_EQ(TILESETS_edit_scale(), 4);
+    }
     std::string saved_text()
     {
         ctrl_tap(KEY_S);
@@ -647,14 +659,7 @@ TEST_F(TilesetEditor, FunctionKeysChooseModesAndEscapeReturnsToTheOverview)
 TEST_F(TilesetEditor, TheMiddleButtonScrollsAScaledImageWithinItsBounds)
 {
     // The 48-tile image at scale 4 is 512 x 384 pixels: 84 more than the view is high.
-    WORLD_copy_name(set().image_name, "BIG48");
-    set().sprite_index = 0;
-    TILESETS_allocate_tile_space(0, 48);
-    tile(8).shape = 7;
-    open();
-    at(8, 8);
-    for (int i = 0; i < 3; i++) wheel(1);
-    ASSERT_EQ(TILESETS_edit_scale(), 4);
+    ASSERT_NO_FATAL_FAILURE(open_tall_image_at_scale_4());
     at(300, 250);
     press(MIDDLE);
     at(300, 50); // 200 pixels up: the view stops at the image's bottom edge
@@ -668,14 +673,7 @@ TEST_F(TilesetEditor, TheMiddleButtonScrollsAScaledImageWithinItsBounds)
 
 TEST_F(TilesetEditor, TheDragBarBesideATallImageScrollsIt)
 {
-    WORLD_copy_name(set().image_name, "BIG48");
-    set().sprite_index = 0;
-    TILESETS_allocate_tile_space(0, 48);
-    tile(8).shape = 7;
-    open();
-    at(8, 8);
-    for (int i = 0; i < 3; i++) wheel(1);
-    ASSERT_EQ(TILESETS_edit_scale(), 4);
+    ASSERT_NO_FATAL_FAILURE(open_tall_image_at_scale_4());
     click_at(8, 8, RIGHT); // not scrolled yet: tile 0
     click_at(8, 250);      // tile 24
     EXPECT_EQ(tile(24).shape, 0);
