@@ -445,6 +445,7 @@ bool EDIT_editor_overview(bool first_call)
     }
     EDIT_status_tick();
     SIMPGUI_check_all_buttons();
+    EDIT_screenshot_upkeep();
     OUTPUT_clear_screen();
     static const char *const captions[4][2] = {
         {"CREATE", "TILEMAP!"}, {"CREATE", "TILESET!"}, {"RELOAD", "SYSTEM"}, {"EXIT", "EDITOR"}};

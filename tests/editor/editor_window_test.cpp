@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -139,11 +140,15 @@ TEST(EditorWindow, EveryModeOpensInARealWindowAndPrintScreenPicturesIt)
     ASSERT_NO_FATAL_FAILURE(open_editor_window(session, folder, window));
     ASSERT_EQ(session.xdotool({"mousemove", "--window", window, "200", "200"}), 0);
     const char *const keys[9] = {"F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11"};
-    for (const char *key : keys) {
-        ASSERT_TRUE(session.press_key(window, key, 300));
+    for (int n = 1; n <= 9; n++) {
+        ASSERT_TRUE(session.press_key(window, keys[n - 1], 300));
         pause_ms(300);
         ASSERT_TRUE(session.press_key(window, "Print", 300));
-        pause_ms(500);
+        // Each picture is written before the next mode is chosen, however
+        // busy the machine is.
+        char name[64];
+        snprintf(name, sizeof name, "kestran/screenshots/editor_%03d.png", n);
+        for (int waited = 0; waited < 10000 && !folder.exists(name); waited += 100) pause_ms(100);
     }
     ASSERT_TRUE(session.press_key(window, "Escape", 400));
     pause_ms(300);
