@@ -97,7 +97,7 @@ test: check-build
 # (the tests compare the editor's screens with them).
 docs-images: check-build
 	cd $(CHECK_DIR) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KESTRAN_UPDATE_IMAGES=1 \
-	  ./tests/kestran_tests --gtest_filter='EditorScreens.*'
+	  ./tests/kestran_tests --gtest_filter='*Screen*.*'
 
 # Builds and runs every benchmark (Release build) and prints one table
 # (kestran_bench runs the geometry, starfield and sprite benchmarks too);
