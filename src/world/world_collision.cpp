@@ -120,11 +120,26 @@ int lay_points(const leading_edge &e, bool many, const collision_view &view)
 // A point moved along the moving axis by the depth plane until it rests
 // outside anything that stops it. Every correction leaves a run of solid
 // pixels, so the walk crosses each block at most once.
+//
+// A tile that lets some movement through (a one-way tile) stops a point only
+// as the point enters it: an entity whose edge already lies in such a tile
+// came in the way the tile allows, so that tile neither holds the point nor
+// throws it back behind its edge. Without this, a hero standing on the floor
+// inside a platform it walked into from the side has its floor contact pushed
+// up out of the platform, reads as embedded, and embedded points set the
+// entity free to sink through the floor.
 int64_t correct_point(const collision_view &view, const leading_edge &e, int64_t position, int64_t along, int bit,
                       const body &b, int edge_flags)
 {
+    int64_t edge_cell = e.horizontal ? WORLDCOLL_view_cell(view, b.layer, e.edge, along)
+                                     : WORLDCOLL_view_cell(view, b.layer, along, e.edge);
+    if (edge_cell >= 0 && view.masks[edge_cell] == 0) edge_cell = -1; // solid every way: a wall the edge is in
     int64_t limit = (int64_t)view.width + view.height + 4;
     for (int64_t step = 0; step < limit; step++) {
+        if (edge_cell >= 0 && (e.horizontal ? WORLDCOLL_view_cell(view, b.layer, position, along)
+                                            : WORLDCOLL_view_cell(view, b.layer, along, position)) == edge_cell) {
+            break;
+        }
         int d = e.horizontal ? WORLDCOLL_view_depth(view, e.plane, bit, b.layer, position, along, b.mask, edge_flags)
                              : WORLDCOLL_view_depth(view, e.plane, bit, b.layer, along, position, b.mask, edge_flags);
         if (d == 0) break;

@@ -3,6 +3,7 @@
 // searches and the collision line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -349,4 +350,119 @@ TEST_F(world_collision, PreciseSpeedsCarryTheirFraction)
     for (int tick = 0; tick < 200; tick++) move(0, 40); // falls onto the floor and stays there
     EXPECT_EQ(var(ev::y), 59);
     EXPECT_EQ(var(ev::fine_y) >> 4, 59);
+}
+
+namespace {
+// One-way tiles ('v', solid only from the top) standing on a floor, each with
+// a wall beyond it, and a one-way platform above the middle of the room.
+const std::vector<std::string> one_way_room = {"..........", "..........", "...vvvv...",
+                                               ".#v....v#.", "##########", "##########"};
+constexpr int ROOM_FLOOR_TOP = 64, PLATFORM_TOP = 32;
+
+// How a platformer script moves its hero: a walking speed, gravity added each
+// tick up to a fastest fall, in fixed point of `shift` fraction bits.
+struct walker {
+    const char *name;
+    int flags, half_width, shift, walk, gravity, fastest_fall;
+};
+const walker walkers[] = {
+    {"sliding like the sample hero", TILES_SLIDE_X | TILES_SLIDE_Y, 4, 0, 2, 1, 8},
+    {"stopping its fall on landing", TILES_BOUNCE, 4, 0, 2, 1, 8},
+    {"wide, with many points", TILES_MANY_POINTS, 20, 0, 2, 1, 8},
+    {"falling faster than a block, no tunnelling", TILES_NO_TUNNELLING, 4, 0, 3, 4, 24},
+    {"in fixed point", TILES_SLIDE_X | TILES_SLIDE_Y, 4, 8, 384, 64, 2048},
+    {"held by embedded points", TILES_EMBEDDED_BLOCKS | TILES_BOUNCE, 4, 0, 2, 1, 8},
+};
+
+struct one_way_tiles : world_collision {
+    const walker *w = nullptr;
+    void start(const walker &how, int x, int y)
+    {
+        w = &how;
+        place(x, y, how.half_width, 4, how.half_width, 4, how.flags);
+        var(ev::precision_shift) = how.shift;
+        var(ev::fine_x) = x << how.shift;
+        var(ev::fine_y) = y << how.shift;
+        var(tile_var::bounce_percent_y) = 0;
+    }
+    // One tick: walk (direction -1, 0 or 1) and fall.
+    void tick(int direction)
+    {
+        var(ev::velocity_x) = direction * w->walk;
+        var(ev::velocity_y) = std::min(var(ev::velocity_y) + w->gravity, w->fastest_fall);
+        WORLDCOLL_push_entity(e);
+    }
+    int feet() { return var(ev::y) + 4; }
+};
+} // namespace
+
+TEST_F(one_way_tiles, WalkingIntoTheSideOfOneOnTheFloorKeepsTheEntityOnTheFloor)
+{
+    for (const walker &how : walkers) {
+        for (int direction : {1, -1}) {
+            SCOPED_TRACE(std::string(how.name) + (direction > 0 ? ", walking right" : ", walking left"));
+            make_synthetic_world(one_way_room);
+            start(how, 80, ROOM_FLOOR_TOP - 5); // feet on the floor, between the two one-way tiles
+            int lowest_feet = feet();
+            for (int t = 0; t < 600; t++) {
+                tick(direction);
+                lowest_feet = std::max(lowest_feet, feet());
+            }
+            EXPECT_EQ(lowest_feet, ROOM_FLOOR_TOP - 1);
+            EXPECT_EQ(feet(), ROOM_FLOOR_TOP - 1);
+            // It walked through the one-way tile's side up to the wall beyond it.
+            EXPECT_EQ(var(ev::x), direction > 0 ? 127 - how.half_width : 32 + how.half_width);
+            // Standing inside the one-way tile, it touches the floor.
+            int out = -1;
+            EXPECT_EQ(WORLDCOLL_test_snap_to_direction(e, DIRECTION_DOWN, 4, true, true, false, &out), 2);
+            EXPECT_EQ(out, 0);
+            EXPECT_EQ(WORLDCOLL_get_solid_single_tile_in_direction(e, DIRECTION_DOWN, 1, true, 0), 1);
+            EXPECT_EQ(found_tiles[0].tile, 1); // the floor under it, not the one-way tile around it
+            EXPECT_EQ(found_tiles[0].y, 4);
+        }
+    }
+}
+
+TEST_F(one_way_tiles, FallingOntoOneFromAboveLandsOnIt)
+{
+    for (const walker &how : walkers) {
+        SCOPED_TRACE(how.name);
+        make_synthetic_world(one_way_room);
+        start(how, 80, 4); // above the raised platform
+        for (int t = 0; t < 600; t++) tick(0);
+        EXPECT_EQ(feet(), PLATFORM_TOP - 1);
+        if (how.half_width > 4) continue; // too wide to fit over the one on the floor alone
+        start(how, 40, 4); // above the one-way tile on the floor at 32..47
+        for (int t = 0; t < 600; t++) tick(0);
+        EXPECT_EQ(feet(), ROOM_FLOOR_TOP - 16 - 1);
+    }
+}
+
+TEST_F(one_way_tiles, JumpingUpThroughAPlatformLandsOnItOrFallsBackThrough)
+{
+    // Rising through the platform at 32..47 from the floor under it:
+    // jump speed -> where the feet are at the top of the jump, where they end.
+    struct jump {
+        int speed, highest_feet, resting_feet;
+    };
+    const jump jumps[] = {
+        {-9, 63 - 36, PLATFORM_TOP - 1},   // clears the platform and lands on it
+        {-7, 63 - 21, ROOM_FLOOR_TOP - 1}, // ends inside it and falls back down through it
+    };
+    for (const walker &how : walkers) {
+        for (const jump &j : jumps) {
+            SCOPED_TRACE(std::string(how.name) + ", jump " + std::to_string(j.speed));
+            if (how.shift != 0 || how.gravity != 1) continue; // the jumps are worked out for whole pixels
+            make_synthetic_world(one_way_room);
+            start(how, 80, ROOM_FLOOR_TOP - 5);
+            var(ev::velocity_y) = j.speed;
+            int highest = feet();
+            for (int t = 0; t < 600; t++) {
+                tick(0);
+                highest = std::min(highest, feet());
+            }
+            EXPECT_EQ(highest, j.highest_feet);
+            EXPECT_EQ(feet(), j.resting_feet);
+        }
+    }
 }
