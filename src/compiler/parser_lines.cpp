@@ -2,6 +2,8 @@
 // against them, encoding words as arguments, and turning block marks into
 // depths and jumps.
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -364,6 +366,228 @@ std::string forms_hint(const script_text_line &line)
         hint += "\n   " + PARSER_archetype_text(archetype);
     }
     return hint.empty() ? hint : "\nTHE FORMS OF THAT COMMAND ARE:" + hint;
+}
+
+// ------------------------------------------------------------------ naming the word a line could not match
+
+// Edit distance with adjacent swaps counted as one edit; anything above
+// `bound` comes back as bound + 1.
+int word_distance(std::string_view a, std::string_view b, int bound)
+{
+    int la = (int)a.size(), lb = (int)b.size();
+    if (std::abs(la - lb) > bound) return bound + 1;
+    std::vector<int> before((size_t)lb + 1), previous((size_t)lb + 1), current((size_t)lb + 1);
+    for (int j = 0; j <= lb; j++) previous[(size_t)j] = j;
+    for (int i = 1; i <= la; i++) {
+        current[0] = i;
+        int row_best = i;
+        for (int j = 1; j <= lb; j++) {
+            int cost = a[(size_t)i - 1] == b[(size_t)j - 1] ? 0 : 1;
+            int best = std::min({previous[(size_t)j] + 1, current[(size_t)j - 1] + 1, previous[(size_t)j - 1] + cost});
+            if (i > 1 && j > 1 && a[(size_t)i - 1] == b[(size_t)j - 2] && a[(size_t)i - 2] == b[(size_t)j - 1]) {
+                best = std::min(best, before[(size_t)j - 2] + 1);
+            }
+            current[(size_t)j] = best;
+            row_best = std::min(row_best, best);
+        }
+        if (row_best > bound) return bound + 1;
+        std::swap(before, previous);
+        std::swap(previous, current);
+    }
+    return std::min(previous[(size_t)lb], bound + 1);
+}
+
+// Up to three words nearest to `word`, in list order: within two edits, and
+// within a third of the word's length for short words. Only the words at the
+// smallest distance found are offered, so that a plain slip (VELOCTY_X) names
+// the one word meant rather than its neighbours too.
+std::vector<std::string_view> nearest_words(std::string_view word, const std::vector<std::string_view> &pool)
+{
+    int bound = std::max(1, std::min(2, (int)word.size() / 3));
+    std::vector<std::pair<int, std::string_view>> near;
+    for (std::string_view candidate : pool) {
+        int distance = word_distance(word, candidate, bound);
+        if (distance == 0 || distance > bound || distance >= (int)candidate.size()) continue;
+        bool seen = false;
+        for (const auto &known : near) seen |= known.second == candidate;
+        if (!seen) near.emplace_back(distance, candidate);
+    }
+    int best = bound + 1;
+    for (const auto &known : near) best = std::min(best, known.first);
+    std::vector<std::string_view> nearest;
+    for (size_t i = 0; i < near.size() && nearest.size() < 3; i++) {
+        if (near[i].first == best) nearest.push_back(near[i].second);
+    }
+    return nearest;
+}
+
+std::string joined(const std::vector<std::string_view> &words, const char *last_joint)
+{
+    std::string text;
+    for (size_t i = 0; i < words.size(); i++) {
+        if (i > 0) text += i + 1 == words.size() ? last_joint : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+// Whether a word fits an alternate, as the matcher decides it.
+bool word_fits(std::string_view word, const syntax_alternate &alternate)
+{
+    bool number = PARSER_is_number_word(word);
+    if (alternate.list == number_list_index || alternate.list == offset_list_index) return number;
+    const compiler_word_list *list = PARSER_list(alternate.list);
+    if (number || !list) return false;
+    word_test test;
+    if (!test_word(word, alternate.list, test)) return false;
+    return alternate.word < 0 ||
+           (alternate.word < (int)list->words.size() && list->words[(size_t)alternate.word] == list->words[(size_t)test.index]);
+}
+
+bool argument_fits(std::string_view word, const syntax_argument &argument)
+{
+    for (const syntax_alternate &alternate : argument.alternates) {
+        if (word_fits(word, alternate)) return true;
+    }
+    return false;
+}
+
+bool names_one_word(const syntax_argument &argument)
+{
+    for (const syntax_alternate &alternate : argument.alternates) {
+        if (alternate.word < 0) return false;
+    }
+    return !argument.alternates.empty();
+}
+
+// The command words of the archetypes, once each.
+std::vector<std::string_view> command_words()
+{
+    std::vector<std::string_view> words;
+    for (const command_syntax_archetype &archetype : command_syntax_archetype_list) {
+        for (const syntax_argument &argument : archetype.arguments) {
+            for (const syntax_alternate &alternate : argument.alternates) {
+                if (alternate.word < 0 || !is_command_list(alternate.list)) continue;
+                std::string_view word = PARSER_list(alternate.list)->words[(size_t)alternate.word];
+                if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
+            }
+        }
+    }
+    return words;
+}
+
+// "unknown KIND 'WORD'" and the words near it, for one word that fits no
+// alternate of its argument. The argument's first list is the one it
+// expects; a variable position offers every variable name.
+std::string name_unfit_word(std::string_view word, const syntax_argument &argument)
+{
+    std::string quoted = "'" + std::string(word) + "'";
+    if (names_one_word(argument)) {
+        std::vector<std::string_view> expected;
+        for (const syntax_alternate &alternate : argument.alternates) {
+            const compiler_word_list *list = PARSER_list(alternate.list);
+            if (list && alternate.word < (int)list->words.size()) expected.push_back(list->words[(size_t)alternate.word]);
+        }
+        std::vector<std::string_view> near = nearest_words(word, expected);
+        if (!near.empty()) return "unknown word " + quoted + " (did you mean " + joined(near, " or ") + "?)";
+        return "unknown word " + quoted + " (expected " + joined(expected, " or ") + ")";
+    }
+    int expected = -1;
+    for (const syntax_alternate &alternate : argument.alternates) {
+        if (alternate.word < 0) {
+            expected = alternate.list;
+            break;
+        }
+    }
+    const compiler_word_list *list = PARSER_list(expected);
+    if (!list) return "unknown word " + quoted;
+    if (expected == number_list_index || expected == offset_list_index) return quoted + " is not a number";
+    if (PARSER_is_number_word(word)) {
+        return quoted + " is a number; a word of " + list->name + " goes here";
+    }
+    bool negated, inverted;
+    std::string_view rest = stripped_word(word, expected, negated, inverted);
+    size_t dot = find_char(rest, '.');
+    if (dot != std::string_view::npos && expected == variable_list_index) {
+        // ENTITY.VARIABLE: name the part that is not a variable.
+        std::string_view first = rest.substr(0, dot);
+        rest = PARSER_find_word(expected, first) < 0 ? first : rest.substr(dot + 1);
+        quoted = "'" + std::string(rest) + "'";
+    }
+    std::vector<std::string_view> pool(list->words.begin(), list->words.end());
+    std::vector<std::string_view> near = nearest_words(rest, pool);
+    if (expected == variable_list_index || is_command_list(expected)) {
+        std::string text = (expected == variable_list_index ? "unknown variable " : "unknown command ") + quoted;
+        return near.empty() ? text : text + " (did you mean " + joined(near, " or ") + "?)";
+    }
+    // The argument's description says what the word should be ("script"), else its list's name.
+    std::string kind = argument.description.empty() ? list->name : argument.description;
+    std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+    std::string text = "unknown " + kind + " " + quoted;
+    return near.empty() ? text : text + " (" + list->name + " has " + joined(near, ", ") + ")";
+}
+
+// The lines that name what a failed line got wrong: its unknown command, a
+// wrong number of words, or the words that fit no argument of the nearest
+// form of its command (the one with the fewest misfits; a misfit where the
+// form wants one given word counts a little more, so a general form wins a
+// tie).
+std::string naming_hint(const script_text_line &line)
+{
+    size_t count = line.words.size();
+    if (count == 0) return "";
+    std::vector<std::string_view> commands = command_words();
+    std::string_view command;
+    for (const script_word &word : line.words) {
+        if (command.empty() && std::find(commands.begin(), commands.end(), word.text) != commands.end()) command = word.text;
+    }
+    if (command.empty()) {
+        std::string_view first = line.words[0].text;
+        std::vector<std::string_view> near = nearest_words(first, commands);
+        std::string text = "\nunknown command '" + std::string(first) + "'";
+        return near.empty() ? text : text + " (did you mean " + joined(near, " or ") + "?)";
+    }
+    const command_syntax_archetype *best = nullptr;
+    size_t best_score = SIZE_MAX;
+    std::vector<size_t> counts;
+    for (const command_syntax_archetype &archetype : command_syntax_archetype_list) {
+        bool names_command = false;
+        for (const syntax_argument &argument : archetype.arguments) {
+            for (const syntax_alternate &alternate : argument.alternates) {
+                if (alternate.word < 0 || !is_command_list(alternate.list)) continue;
+                names_command |= PARSER_list(alternate.list)->words[(size_t)alternate.word] == command;
+            }
+        }
+        if (!names_command) continue;
+        if (std::find(counts.begin(), counts.end(), archetype.arguments.size()) == counts.end()) {
+            counts.push_back(archetype.arguments.size());
+        }
+        if (archetype.arguments.size() != count) continue;
+        size_t score = 0;
+        for (size_t k = 0; k < count; k++) {
+            if (!argument_fits(line.words[k].text, archetype.arguments[k])) score += names_one_word(archetype.arguments[k]) ? 3 : 2;
+        }
+        if (score < best_score) {
+            best = &archetype;
+            best_score = score;
+        }
+    }
+    if (!best) {
+        std::sort(counts.begin(), counts.end());
+        std::string text = "\n'" + std::string(command) + "' is written with ";
+        for (size_t i = 0; i < counts.size(); i++) {
+            if (i > 0) text += i + 1 == counts.size() ? " or " : ", ";
+            text += std::to_string(counts[i]);
+        }
+        return text + " words, not " + std::to_string(count);
+    }
+    std::string text;
+    for (size_t k = 0, named = 0; k < count && named < 3; k++) {
+        if (argument_fits(line.words[k].text, best->arguments[k])) continue;
+        text += "\n" + name_unfit_word(line.words[k].text, best->arguments[k]);
+        named++;
+    }
+    return text;
 }
 
 void report_not_whole(std::string_view word, int line_number)
@@ -737,7 +961,7 @@ int PARSER_find_matching_archetype_for_line(int line)
         words += ' ';
     }
     PARSER_report_error("ERROR = '%s'\nIN SCRIPT '%s' AT LINE %d%s", words.c_str(), error_current_script.c_str(),
-                        text.source_line, forms_hint(text).c_str());
+                        text.source_line, (forms_hint(text) + naming_hint(text)).c_str());
     return -1;
 }
 

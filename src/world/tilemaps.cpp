@@ -44,11 +44,13 @@ struct map_reader {
     bool tile_block = false;
     bool warned_value = false;
 
-    void fail(const char *what)
+    void fail(const char *what) { fail_at(r.line_number, what); }
+
+    void fail_at(int line_number, const char *what)
     {
         if (!failed) {
             OUTPUT_message_format("Tilemap file '%s' line %d: %s; the map is not saved over its file.", r.file_name,
-                                  r.line_number, what);
+                                  line_number, what);
         }
         failed = true;
     }
@@ -88,12 +90,59 @@ struct map_reader {
         return true;
     }
 
-    template <typename Store> bool read_values(int64_t count, Store store)
+    // Lines of numbers after a block's last value that no heading claims; they
+    // are the block's surplus. Stops at the next line holding a key.
+    int64_t surplus_values()
+    {
+        int64_t surplus = 0;
+        while (r.next()) {
+            if (strchr(r.line, '#')) {
+                r.push_back();
+                break;
+            }
+            const char *value = nullptr;
+            r.push_back();
+            if (r.next_value(value)) surplus += r.block_lines.back().values;
+            r.end_block();
+        }
+        return surplus;
+    }
+
+    // A block holds `found` values where it needs `count`. Written by hand, a
+    // block has one row of the map (`row_size` values) on each line: then the
+    // first line that is not whole rows is the fault, and it is named.
+    void fail_count(const char *heading, int64_t count, int64_t found, int row_size)
+    {
+        const std::vector<world_text_block_line> &lines = r.block_lines;
+        size_t rows = 0;
+        for (const world_text_block_line &line : lines) rows += line.values == row_size;
+        if (row_size > 0 && rows * 2 > lines.size()) {
+            for (const world_text_block_line &line : lines) {
+                if (line.values % row_size == 0) continue;
+                char text[200];
+                snprintf(text, sizeof text, "a row of %s holds %d numbers, not %d", heading, line.values, row_size);
+                fail_at(line.line_number, text);
+                return;
+            }
+        }
+        char text[200];
+        snprintf(text, sizeof text, "the number block %s: %s holds %lld numbers, not %lld",
+                 found < count ? "ends early" : "is too long", heading, (long long)found, (long long)count);
+        if (found < count) {
+            fail(text);
+        } else {
+            fail_at(lines.empty() ? r.line_number : lines.back().line_number, text);
+        }
+    }
+
+    template <typename Store>
+    bool read_values(const char *heading, int64_t count, int row_size, Store store)
     {
         const char *value = nullptr;
+        r.start_block();
         for (int64_t i = 0; i < count; i++) {
             if (!r.next_value(value)) {
-                fail("the number block ends early");
+                fail_count(heading, count, i, row_size);
                 return false;
             }
             if (r.line_cut) {
@@ -102,14 +151,20 @@ struct map_reader {
             }
             store(i, value);
         }
-        r.end_block();
+        int64_t surplus = r.end_block();
+        surplus += surplus_values();
+        if (surplus > 0) {
+            fail_count(heading, count, count + surplus, row_size);
+            return false;
+        }
         return true;
     }
 
-    void read_int_block(int64_t count, int low, int high, const char *what, std::vector<int32_t> &out)
+    void read_int_block(const char *heading, int64_t count, int row_size, int low, int high, const char *what,
+                        std::vector<int32_t> &out)
     {
         out.assign((size_t)count, 0);
-        read_values(count, [&](int64_t i, const char *text) {
+        read_values(heading, count, row_size, [&](int64_t i, const char *text) {
             long long value = strtoll(text, nullptr, 10);
             if (value < low || value > high) {
                 warn_value(what, value);
@@ -119,10 +174,10 @@ struct map_reader {
         });
     }
 
-    void read_float_block(int64_t count, std::vector<float> &out)
+    void read_float_block(const char *heading, int64_t count, int row_size, std::vector<float> &out)
     {
         out.assign((size_t)count, 1.0f);
-        read_values(count, [&](int64_t i, const char *text) {
+        read_values(heading, count, row_size, [&](int64_t i, const char *text) {
             float value = strtof(text, nullptr);
             out[(size_t)i] = std::isfinite(value) ? value : 0.0f;
         });
@@ -134,16 +189,16 @@ struct map_reader {
         std::vector<int32_t> values;
         if (strstr(line, "#MAP TILE DATA")) {
             if (!block_can_start(cells)) return;
-            read_int_block(cells, INT16_MIN, INT16_MAX, "tile number", values);
+            read_int_block("#MAP TILE DATA", cells, map.width, INT16_MIN, INT16_MAX, "tile number", values);
             map.tiles.assign(values.begin(), values.end());
             tile_block = true;
         } else if (strstr(line, "#MAP GROUP DATA")) {
             if (!block_can_start(cells)) return;
-            read_int_block(cells, 0, 255, "group mark", values);
+            read_int_block("#MAP GROUP DATA", cells, map.width, 0, 255, "group mark", values);
             map.group_marks.assign(values.begin(), values.end());
         } else if (strstr(line, "#MAP HELPER TAG DATA")) {
             if (!block_can_start(cells * 3)) return;
-            read_int_block(cells * 3, -128, 255, "helper tag value", values);
+            read_int_block("#MAP HELPER TAG DATA", cells * 3, map.width * 3, -128, 255, "helper tag value", values);
             map.helper_tag_type.resize((size_t)cells);
             map.helper_tag_x.resize((size_t)cells);
             map.helper_tag_y.resize((size_t)cells);
@@ -154,13 +209,13 @@ struct map_reader {
             }
         } else if (strstr(line, "#MAP DEFAULT VERTEX COLOUR")) {
             if (!block_can_start((int64_t)map.layers * 3)) return;
-            read_float_block((int64_t)map.layers * 3, map.layer_vertex_colours);
+            read_float_block("#MAP DEFAULT VERTEX COLOUR", (int64_t)map.layers * 3, 3, map.layer_vertex_colours);
         } else if (strstr(line, "#MAP DETAILED VERTEX DATA")) {
             if (!block_can_start(cells * 12)) return;
-            read_float_block(cells * 12, map.complex_vertex_colours);
+            read_float_block("#MAP DETAILED VERTEX DATA", cells * 12, map.width * 12, map.complex_vertex_colours);
         } else if (strstr(line, "#MAP VERTEX DATA")) {
             if (!block_can_start(cells * 3)) return;
-            read_float_block(cells * 3, map.simple_vertex_colours);
+            read_float_block("#MAP VERTEX DATA", cells * 3, map.width * 3, map.simple_vertex_colours);
         }
     }
 

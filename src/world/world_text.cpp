@@ -44,9 +44,24 @@ int64_t world_text_reader::bytes_left() const
     return size - at + (pushed ? (int64_t)strlen(line) + 1 : 0);
 }
 
+namespace {
+const char value_separators[] = ",\t\r\n ";
+
+int count_values(const char *text)
+{
+    int count = 0;
+    for (;;) {
+        text += strspn(text, value_separators);
+        if (!*text) return count;
+        count++;
+        text += strcspn(text, value_separators);
+    }
+}
+} // namespace
+
 bool world_text_reader::next_value(const char *&value)
 {
-    static const char separators[] = ",\t\r\n ";
+    const char *separators = value_separators;
     for (;;) {
         if (value_position) {
             value_position += strspn(value_position, separators);
@@ -66,10 +81,17 @@ bool world_text_reader::next_value(const char *&value)
             return false;
         }
         value_position = line;
+        int values = count_values(line);
+        if (values > 0) block_lines.push_back({line_number, values});
     }
 }
 
-void world_text_reader::end_block() { value_position = nullptr; }
+int world_text_reader::end_block()
+{
+    int left = value_position ? count_values(value_position) : 0;
+    value_position = nullptr;
+    return left;
+}
 
 const char *WORLD_value_after(const char *line, const char *key)
 {

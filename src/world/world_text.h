@@ -12,6 +12,12 @@ constexpr int WORLD_TEXT_LINE_SIZE = 1024;
 
 struct parameter_record;
 
+// A line of a number block: where it is and how many values it holds.
+struct world_text_block_line {
+    int line_number;
+    int values;
+};
+
 struct world_text_reader {
     FILE *file = nullptr;
     const char *file_name = "";
@@ -31,8 +37,12 @@ struct world_text_reader {
     // the caller) when a line holding a key or the end of the file comes
     // first.
     bool next_value(const char *&value);
-    // Forgets what is left of the current block line.
-    void end_block();
+    // Forgets what is left of the current block line; the count of values it still held.
+    int end_block();
+    // Starts a new record of block lines.
+    void start_block() { block_lines.clear(); }
+    // The lines next_value has entered since start_block(), with their value counts.
+    std::vector<world_text_block_line> block_lines;
 
   private:
     bool pushed = false;

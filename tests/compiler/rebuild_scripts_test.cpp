@@ -3,6 +3,7 @@
 // the file and line of the error and the previous compiled scripts kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "compiler/global_param_list.h"
@@ -180,4 +181,53 @@ TEST(RebuildScripts, TheSampleGameSpawnsFromATemplateWhoseLinksNameNoEntity)
     SCRIPTING_destroy_all_scripts();
     SCRIPTING_free_prefabs();
     GPL_destroy_lists();
+}
+
+// A line that matches no form of its command names the word at fault and,
+// from the list its position expects, the known words nearest to it.
+TEST(RebuildScripts, AnUnmatchedWordIsNamedWithTheNearestKnownWords)
+{
+    scratch_folder folder;
+    copy_fixture("compile_error", folder.path());
+    folder.write("SCRIPTLANGUAGE.TXT", read_file(language_path));
+    folder.write("kestran/scripts/ball.txt", "LOOP_START\nEND_FRAME\n");
+    struct {
+        const char *line;
+        const char *naming; // the message's last line, whole
+    } cases[] = {
+        {"SPAWN BALLL 160 200 AFTER_SELF", "unknown script 'BALLL' (SCRIPTS has BALL)"},
+        {"LET VELOCTY_X = 1", "unknown variable 'VELOCTY_X' (did you mean VELOCITY_X?)"},
+        {"SPWAN BALL", "unknown command 'SPWAN' (did you mean SPAWN?)"},
+        {"SPAWN BALL 160 200 AFTER_SEFL", "unknown placement 'AFTER_SEFL' (PLACEMENT has AFTER_SELF)"},
+        // Of ENTITY.VARIABLE, the part that is not a variable.
+        {"LET X = PARENT.VELOCTY_Y", "unknown variable 'VELOCTY_Y' (did you mean VELOCITY_Y?)"},
+        {"LET X = PARNET.Y", "unknown variable 'PARNET' (did you mean PARENT?)"},
+        // Nothing near: the word alone.
+        {"LET QQQQQQQQ = 1", "unknown variable 'QQQQQQQQ'"},
+        {"TELEPORT HOME", "unknown command 'TELEPORT'"},
+        {"SPAWN BALL 160 200", "'SPAWN' is written with 2 or 5 words, not 4"},
+    };
+    std::string script = "LOOP_START\n";
+    for (const auto &c : cases) script += std::string(c.line) + "\n";
+    script += "END_FRAME\n";
+    folder.write("kestran/scripts/broken.txt", script);
+    run_result result = rebuild(folder);
+    EXPECT_EQ(result.exit_code, 1) << result.output;
+    std::string diagnosis = folder.read("DIAGNOSIS.TXT");
+    int line = 2;
+    for (const auto &c : cases) {
+        std::string where = "ERROR: ERROR = '" + std::string(c.line) + " '\nIN SCRIPT 'SCRIPTS\\BROKEN.TXT' AT LINE " +
+                            std::to_string(line++) + "\n";
+        size_t at = diagnosis.find(where);
+        ASSERT_NE(at, std::string::npos) << c.line << "\n" << diagnosis;
+        // The message runs to the next message or to the closing count; its naming line ends it.
+        size_t end = std::min({diagnosis.find("\nERROR: ", at + where.size()),
+                               diagnosis.find("\nWARNING: ", at + where.size()),
+                               diagnosis.rfind('\n', diagnosis.size() - 2)});
+        std::string message = diagnosis.substr(at, end - at);
+        EXPECT_EQ(message.substr(message.rfind('\n') + 1), c.naming) << message;
+    }
+    // The forms of the command are still listed before the naming line.
+    EXPECT_NE(diagnosis.find("AT LINE 3\nTHE FORMS OF THAT COMMAND ARE:\n   LET SPRITE = SPRITE_VALUE"), std::string::npos)
+        << diagnosis;
 }

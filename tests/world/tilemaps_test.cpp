@@ -320,6 +320,61 @@ TEST_F(tilemaps, BadTextFilesAreRefusedBeforeAnythingLarge)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("is not a plain file name"), std::string::npos);
 }
 
+// A number block written one map row to a line is checked row by row: a
+// short or long row is reported at its own line, with what it holds and
+// what a row needs, not where the block happens to end.
+TEST_F(tilemaps, AShortOrLongRowOfANumberBlockIsReportedAtItsLine)
+{
+    const std::string head = "#MAP WIDTH = 4\n#MAP HEIGHT = 3\n#MAP LAYERS = 1\n#MAP TILE DATA\n"; // rows from line 5
+    const std::string tiles = "1,1,1,1\n2,2,2,2\n3,3,3,3\n";
+    const std::string groups = "#MAP GROUP DATA\n0,0,0,0\n0,0,0,0\n0,0,0,0\n"; // rows from line 9
+    struct {
+        const char *what;
+        std::string text;
+        const char *message;
+    } cases[] = {
+        {"short tile row", head + "1,1,1,1\n2,2,2\n3,3,3,3\n" + groups + "#END OF FILE\n",
+         "line 6: a row of #MAP TILE DATA holds 3 numbers, not 4;"},
+        {"long tile row", head + "1,1,1,1\n2,2,2,2\n3,3,3,3,3\n" + groups + "#END OF FILE\n",
+         "line 7: a row of #MAP TILE DATA holds 5 numbers, not 4;"},
+        {"long first row", head + "1,1,1,1,1\n2,2,2,2\n3,3,3,3\n" + groups + "#END OF FILE\n",
+         "line 5: a row of #MAP TILE DATA holds 5 numbers, not 4;"},
+        {"short group row", head + tiles + "#MAP GROUP DATA\n0,0,0,0\n0,0,0,0\n0,0,0\n#END OF FILE\n",
+         "line 11: a row of #MAP GROUP DATA holds 3 numbers, not 4;"},
+        {"short helper tag row",
+         head + tiles + groups + "#MAP HELPER TAG DATA\n0,0,0,0,0,0,0,0,0,0,0,0\n"
+             "0,0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0,0,0\n#END OF FILE\n",
+         "line 14: a row of #MAP HELPER TAG DATA holds 11 numbers, not 12;"},
+        // A whole row missing or one too many: the count, at the block's end.
+        {"missing row", head + "1,1,1,1\n2,2,2,2\n" + groups + "#END OF FILE\n",
+         "line 7: the number block ends early: #MAP TILE DATA holds 8 numbers, not 12;"},
+        {"extra row", head + tiles + "4,4,4,4\n" + groups + "#END OF FILE\n",
+         "line 8: the number block is too long: #MAP TILE DATA holds 16 numbers, not 12;"},
+    };
+    for (const auto &c : cases) {
+        folder.write("kestran/tilemaps/ROWS.TXT", c.text);
+        int map = TILEMAPS_create(false);
+        testing::internal::CaptureStderr();
+        TILEMAPS_load("ROWS.TXT", map);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.message), std::string::npos) << c.what << ": " << said;
+        EXPECT_TRUE(cm[(size_t)map].load_failed) << c.what;
+        EXPECT_EQ(cm[(size_t)map].tiles.size(), (size_t)cm[(size_t)map].cell_count()) << c.what;
+    }
+    // Rows that are all whole load, and so does the writer's form: one long
+    // line of values with no regard for rows.
+    for (const std::string &text : {head + tiles + groups + "#END OF FILE\n",
+                                     head + "1,1,1,1,2,2,2,2,3,3,3,3\n" + groups + "#END OF FILE\n"}) {
+        folder.write("kestran/tilemaps/ROWS.TXT", text);
+        int map = TILEMAPS_create(false);
+        testing::internal::CaptureStderr();
+        TILEMAPS_load("ROWS.TXT", map);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(cm[(size_t)map].load_failed) << said;
+        EXPECT_EQ(TILEMAPS_get_tile(map, 0, 3, 2), 3) << text;
+    }
+}
+
 TEST_F(tilemaps, CellsAndSizesStayInsideTheMap)
 {
     TILEMAPS_load_all();
