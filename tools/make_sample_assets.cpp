@@ -47,13 +47,13 @@ const char *const rock_art[16] = {
 
 bool make_font(const std::string &folder)
 {
-    image font(16 * 6, 6 * 8);
-    for (int glyph = 0; glyph < 96; glyph++) {
-        int gx = (glyph % 16) * 6, gy = (glyph / 16) * 8;
-        for (int row = 0; row < 7; row++) {
-            for (int bit = 0; bit < 5; bit++) {
-                if (BUILTIN_FONT_ROWS[glyph][row] & (0x10 >> bit)) font.put(gx + bit, gy + row, {255, 255, 255, 255});
-            }
+    image font(BUILTIN_FONT_SHEET_WIDTH, BUILTIN_FONT_SHEET_HEIGHT);
+    std::vector<uint8_t> pixels((size_t)BUILTIN_FONT_SHEET_WIDTH * BUILTIN_FONT_SHEET_HEIGHT * 4);
+    BUILTIN_FONT_draw_sheet(pixels.data());
+    for (int y = 0; y < BUILTIN_FONT_SHEET_HEIGHT; y++) {
+        for (int x = 0; x < BUILTIN_FONT_SHEET_WIDTH; x++) {
+            const uint8_t *p = &pixels[((size_t)y * BUILTIN_FONT_SHEET_WIDTH + x) * 4];
+            if (p[3]) font.put(x, y, {p[0], p[1], p[2], p[3]});
         }
     }
     return font.save(folder + "/font[set][6][8][0][0].png");

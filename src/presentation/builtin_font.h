@@ -59,6 +59,27 @@ inline constexpr uint8_t BUILTIN_FONT_ROWS[96][7] = {
 
 constexpr int BUILTIN_FONT_CELL_WIDTH = 6, BUILTIN_FONT_CELL_HEIGHT = 8;
 
+// The font as a sprite sheet of 16 x 6 cells, character 32 first: white
+// glyphs on a clear ground, 4 bytes (red, green, blue, alpha) a pixel, row
+// after row. The sample game's font image and a new project's are drawn
+// with it, so both match the text the engine draws itself.
+constexpr int BUILTIN_FONT_SHEET_WIDTH = 16 * BUILTIN_FONT_CELL_WIDTH;
+constexpr int BUILTIN_FONT_SHEET_HEIGHT = 6 * BUILTIN_FONT_CELL_HEIGHT;
+inline void BUILTIN_FONT_draw_sheet(uint8_t *rgba)
+{
+    for (int i = 0; i < BUILTIN_FONT_SHEET_WIDTH * BUILTIN_FONT_SHEET_HEIGHT * 4; i++) rgba[i] = 0;
+    for (int glyph = 0; glyph < 96; glyph++) {
+        int gx = (glyph % 16) * BUILTIN_FONT_CELL_WIDTH, gy = (glyph / 16) * BUILTIN_FONT_CELL_HEIGHT;
+        for (int row = 0; row < 7; row++) {
+            for (int bit = 0; bit < 5; bit++) {
+                if (!(BUILTIN_FONT_ROWS[glyph][row] & (0x10 >> bit))) continue;
+                uint8_t *pixel = rgba + ((gy + row) * BUILTIN_FONT_SHEET_WIDTH + gx + bit) * 4;
+                pixel[0] = pixel[1] = pixel[2] = pixel[3] = 255;
+            }
+        }
+    }
+}
+
 // The font as a bitmap of the sprite table, made when first needed (again
 // after the table was emptied); -1 without a renderer.
 int OUTPUT_builtin_font();

@@ -718,6 +718,22 @@ bool PLATFORM_RENDERER_save_screenshot(const char *filename)
     return rename(temporary.c_str(), filename) == 0;
 }
 
+bool PLATFORM_RENDERER_save_rgba_png(const char *filename, int width, int height, const uint8_t *rgba)
+{
+    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    for (int y = 0; y < height; y++) {
+        memcpy((uint8_t *)surface->pixels + (size_t)y * (size_t)surface->pitch, rgba + (size_t)y * (size_t)width * 4,
+               (size_t)width * 4);
+    }
+    std::string temporary = std::string(filename) + ".tmp";
+    bool saved = IMG_SavePNG(surface, temporary.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    if (saved && rename(temporary.c_str(), filename) == 0) return true;
+    remove(temporary.c_str());
+    return false;
+}
+
 bool PLATFORM_RENDERER_read_pixels(int *width, int *height, uint8_t *rgba, int capacity)
 {
     if (!renderer) return false;

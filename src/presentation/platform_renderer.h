@@ -34,6 +34,10 @@ void PLATFORM_RENDERER_keep_presented_frames(bool keep);
 // Keeps only the next presented frame, for one screenshot.
 void PLATFORM_RENDERER_capture_next_frame();
 bool PLATFORM_RENDERER_save_screenshot(const char *filename);
+// Writes an image (4 bytes a pixel: red, green, blue, alpha; row after row)
+// as a PNG file, through a temporary file renamed into place. Needs no
+// display.
+bool PLATFORM_RENDERER_save_rgba_png(const char *filename, int width, int height, const uint8_t *rgba);
 // The render target's pixels now (red, green, blue, alpha per pixel, rows top
 // down); false without a renderer. For tests and the benchmark.
 bool PLATFORM_RENDERER_read_pixels(int *width, int *height, uint8_t *rgba, int capacity);

@@ -23,6 +23,7 @@
 #include "shell/game.h"
 #include "shell/load_sequence.h"
 #include "shell/log.h"
+#include "shell/new_project.h"
 #include "shell/platform.h"
 #include "sound/sound_sdl.h"
 #include "storage/asset_vfs.h"
@@ -43,8 +44,9 @@ namespace {
 enum class rebuild_kind { none, scripts, tilesets, tilemaps };
 
 // Developer selector: shows the projects, waits for a project letter, then
-// for the way to run it. False when the window was closed meanwhile.
-bool run_project_selector(std::string &chosen_project)
+// for the way to run it. A project named with -project is taken as chosen,
+// and only the way is asked. False when the window was closed meanwhile.
+bool run_project_selector(std::string &chosen_project, bool project_given)
 {
     chosen_project = project;
     OUTPUT_setup_allegro(true, 32, 640, 480, 1);
@@ -88,7 +90,7 @@ bool run_project_selector(std::string &chosen_project)
     };
     int chosen = -1;
     int letters = std::max(std::min(project_counter, 26), 1);
-    while (chosen < 0) {
+    while (chosen < 0 && !project_given) {
         if (PLATFORM_INPUT_quit_requested() || !scripted_pass()) return false;
         show(0);
         for (int i = 0; i < letters; i++) {
@@ -118,7 +120,7 @@ bool run_project_selector(std::string &chosen_project)
         load_from_dat_file = false;
         output_debug_information = mode == 1;
     }
-    if (project_counter > 0) chosen_project = project_list[(size_t)chosen];
+    if (project_counter > 0 && chosen >= 0) chosen_project = project_list[(size_t)chosen];
     return true;
 }
 
@@ -164,7 +166,7 @@ int check_rebuild_name(const std::string &name, const char *option)
             OUTPUT_message_format("Project name is too long for %s.", option);
             return 1;
         }
-        STRING_copy(project, name.c_str(), sizeof project);
+        STRING_copy(project, listed.c_str(), sizeof project); // the folder as the .prj file spells it
         return 0;
     }
     std::string found;
@@ -179,22 +181,27 @@ int check_rebuild_name(const std::string &name, const char *option)
 }
 
 // The game cannot start without compiled scripts and a STARTUP script among
-// them; the reason, or "" when it can.
+// them; the reason, naming the folder looked in and the command that
+// compiles it, or "" when it can.
 std::string missing_for_game()
 {
-    char text[512];
+    char text[1200];
+    const char *name = MAIN_get_project_name();
+    const char *folder = MAIN_get_pack_project_name();
     if (script_count <= 0 || script_line_count <= 0) {
         snprintf(text, sizeof text,
                  "The game cannot start: no compiled scripts were loaded ('scriptfile.tsl' of project '%s' is missing "
-                 "or unreadable). Compile them with -rebuildscripts %s.",
-                 MAIN_get_project_name(), MAIN_get_project_name());
+                 "or unreadable), looked for in the project folder '%s/'. Compile them with: kestran -rebuildscripts %s",
+                 name, folder, name);
         return text;
     }
     int startup = GPL_find_word_value("SCRIPTS", "STARTUP");
     if (startup < 0 || startup >= script_count) {
         snprintf(text, sizeof text,
-                 "The game cannot start: project '%s' has no script named STARTUP, the script a game begins with.",
-                 MAIN_get_project_name());
+                 "The game cannot start: project '%s' has no script named STARTUP, the script a game begins with "
+                 "(looked in the project folder '%s/'). Add '%s/scripts/startup.txt' and compile with: kestran "
+                 "-rebuildscripts %s",
+                 name, folder, name, name);
         return text;
     }
     return "";
@@ -255,6 +262,10 @@ MAIN_options MAIN_parse_command_line(int argc, char **argv)
             }
         } else if (strcmp(argument, "-inputscript") == 0) {
             if (const char *v = value(argument)) options.input_script = v;
+        } else if (strcmp(argument, "-project") == 0) {
+            if (const char *v = value(argument)) options.project_name = v;
+        } else if (strcmp(argument, "-new") == 0) {
+            if (const char *v = value(argument)) options.new_project = v;
         }
     }
     if (missing) options.error = std::string("Missing argument after ") + missing;
@@ -282,6 +293,11 @@ int SDL_main(int argc, char **argv)
         OUTPUT_message(options.error.c_str());
         return 1;
     }
+    // -new is a command-line tool: it writes files, says so and stops.
+    if (!options.new_project.empty()) {
+        MESSAGE_SINK_set_box(nullptr);
+        return NEW_PROJECT_create(options.new_project.c_str());
+    }
     output_debug_information = options.debug;
     if (options.no_vblank_hint) linux_vblank_hint_enabled = false;
     if (options.no_timer_watchdog) linux_timer_watchdog_enabled = false;
@@ -297,8 +313,52 @@ int SDL_main(int argc, char **argv)
         }
         STRING_copy(pack_project, options.datdir.c_str(), sizeof pack_project);
     }
-    bool any_rebuild =
-        !options.rebuild_scripts.empty() || !options.rebuild_tilesets.empty() || !options.rebuild_tilemaps.empty();
+    rebuild_kind rebuild = rebuild_kind::none;
+    const char *rebuild_option = nullptr;
+    std::string rebuild_name;
+    if (!options.rebuild_scripts.empty()) {
+        rebuild = rebuild_kind::scripts;
+        rebuild_option = "-rebuildscripts";
+        rebuild_name = options.rebuild_scripts;
+    } else if (!options.rebuild_tilesets.empty()) {
+        rebuild = rebuild_kind::tilesets;
+        rebuild_option = "-rebuildtilesets";
+        rebuild_name = options.rebuild_tilesets;
+    } else if (!options.rebuild_tilemaps.empty()) {
+        rebuild = rebuild_kind::tilemaps;
+        rebuild_option = "-rebuildtilemaps";
+        rebuild_name = options.rebuild_tilemaps;
+    }
+    bool any_rebuild = rebuild != rebuild_kind::none;
+    bool editing = !options.edit_project.empty();
+    if (editing && release_mode && !any_rebuild) {
+        OUTPUT_message("-edit needs a developer build: this release build only runs the game.");
+        return 1;
+    }
+
+    // A project named on the command line (by a rebuild, -edit or -project)
+    // is looked up in the '.prj' files before the file system is set up, so
+    // that its folder is the one mounted; without one, the project stays
+    // "kestran".
+    const char *named_option = rebuild_option ? rebuild_option : editing ? "-edit" : nullptr;
+    std::string named_project = rebuild_option ? rebuild_name : options.edit_project;
+    if (!options.project_name.empty()) {
+        if (named_option && strcasecmp(named_project.c_str(), options.project_name.c_str()) != 0) {
+            OUTPUT_message_format("-project names '%.300s' but %s names '%.300s': name one project.",
+                                  options.project_name.c_str(), named_option, named_project.c_str());
+            return 1;
+        }
+        if (!named_option) {
+            named_option = "-project";
+            named_project = options.project_name;
+        }
+    }
+    bool projects_read = false;
+    if (named_option) {
+        MAIN_read_project_list();
+        projects_read = true;
+        if (check_rebuild_name(named_project, named_option) != 0) return 1;
+    }
     // The game and the editor take SIGINT, SIGTERM and SIGHUP as requests to
     // quit; a rebuild, which asks nobody, ends on them at once.
     PLATFORM_INPUT_set_up_quit_signals(!any_rebuild);
@@ -332,26 +392,10 @@ int SDL_main(int argc, char **argv)
         return 1;
     }
 
-    // 8. Projects.
-    MAIN_read_project_list();
+    // 8. Projects (already read when the command line named one).
+    if (!projects_read) MAIN_read_project_list();
 
     // 9 and 10. Run mode.
-    rebuild_kind rebuild = rebuild_kind::none;
-    const char *rebuild_option = nullptr;
-    std::string rebuild_name;
-    if (!options.rebuild_scripts.empty()) {
-        rebuild = rebuild_kind::scripts;
-        rebuild_option = "-rebuildscripts";
-        rebuild_name = options.rebuild_scripts;
-    } else if (!options.rebuild_tilesets.empty()) {
-        rebuild = rebuild_kind::tilesets;
-        rebuild_option = "-rebuildtilesets";
-        rebuild_name = options.rebuild_tilesets;
-    } else if (!options.rebuild_tilemaps.empty()) {
-        rebuild = rebuild_kind::tilemaps;
-        rebuild_option = "-rebuildtilemaps";
-        rebuild_name = options.rebuild_tilemaps;
-    }
     bool parse_scripts;
     bool edit_directly = false;
     // How the project's data is read: from its sources (compiled now) or
@@ -363,20 +407,10 @@ int SDL_main(int argc, char **argv)
         output_debug_information = options.debug;
         parse_scripts = from_sources;
     };
-    bool editing = !options.edit_project.empty();
-    if (editing && release_mode && rebuild == rebuild_kind::none) {
-        OUTPUT_message("-edit needs a developer build: this release build only runs the game.");
-        ASSET_VFS_shutdown();
-        return 1;
-    }
     if (rebuild != rebuild_kind::none || editing) {
-        // A rebuild, or -edit: developer mode on that project, straight into the editor.
+        // A rebuild, or -edit: developer mode on that project (found above),
+        // straight into the editor.
         bool rebuilding = rebuild != rebuild_kind::none;
-        if (check_rebuild_name(rebuilding ? rebuild_name : options.edit_project, rebuilding ? rebuild_option : "-edit") !=
-            0) {
-            ASSET_VFS_shutdown();
-            return 1;
-        }
         read_data(true);
         edit_directly = !rebuilding;
     } else if (release_mode || options.dat || ((headless_mode || options.ticks >= 0) && !INPUT_SCRIPT_active())) {
@@ -385,7 +419,7 @@ int SDL_main(int argc, char **argv)
         read_data(false);
     } else {
         std::string chosen;
-        if (!run_project_selector(chosen)) {
+        if (!run_project_selector(chosen, !options.project_name.empty())) {
             OUTPUT_shutdown();
             ASSET_VFS_shutdown();
             PLATFORM_shutdown();
@@ -480,9 +514,11 @@ int SDL_main(int argc, char **argv)
         progress_bar_width -= 4;
     }
 
-    // 21. Run. A run asked for with -dat that has nothing to run says why and fails.
+    // 21. Run. A game with nothing to run says why and fails; the editor
+    // needs no scripts.
     int result;
-    std::string missing = options.dat ? missing_for_game() : std::string();
+    bool to_editor = edit_directly || (parse_all_data && run_game_editor_chooser());
+    std::string missing = to_editor ? std::string() : missing_for_game();
     if (!missing.empty()) {
         OUTPUT_message(missing.c_str());
         MAIN_add_to_log(missing.c_str());
@@ -493,7 +529,7 @@ int SDL_main(int argc, char **argv)
                                   MAIN_get_project_name(), options.edit_map.c_str());
         }
         result = editor_main();
-    } else if (parse_all_data && run_game_editor_chooser()) {
+    } else if (to_editor) {
         result = editor_main();
     } else {
         if (!options.play_demo.empty()) CONTROL_play_demo_from_first_tick(0);

@@ -38,6 +38,8 @@ struct MAIN_options {
     std::string play_demo; // a demo file played as the players' input from the first tick
     std::string edit_project, edit_map; // -edit PROJECT [MAP]
     std::string input_script;           // -inputscript FILE
+    std::string project_name;           // -project NAME: the project any mode works on
+    std::string new_project;            // -new NAME: make a project and stop
     std::string error; // the message for a command-line error, empty when none
 };
 MAIN_options MAIN_parse_command_line(int argc, char **argv);

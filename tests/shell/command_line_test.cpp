@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,14 +19,31 @@ MAIN_options parse(std::vector<std::string> arguments)
     for (std::string &argument : arguments) argv.push_back(argument.data());
     return MAIN_parse_command_line((int)argv.size(), argv.data());
 }
+
+// The smallest game that runs: a STARTUP that loops, compiled.
+void write_running_project(const scratch_folder &folder)
+{
+    std::filesystem::copy_file(std::string(KESTRAN_SOURCE_DIR) + "/game/SCRIPTLANGUAGE.TXT",
+                               folder.path() + "/SCRIPTLANGUAGE.TXT");
+    folder.write("kestran.prj", "kestran\n");
+    for (const char *list : {"CONSTANT.TXT", "FLAG.TXT", "ZONE_TYPES.TXT", "SPAWN_POINT_TYPES.TXT",
+                             "LOCATION_TYPES.TXT", "AI_NODE_TYPES.TXT", "CONTROL_CONSTANTS.TXT"}) {
+        folder.write(std::string("kestran/") + list, "// none\n");
+    }
+    folder.write("kestran/scripts/startup.txt", "LOOP_START\nEND_FRAME\n");
+    run_result built = run_kestran({"-headless", "-rebuildscripts", "kestran"}, folder.path());
+    ASSERT_EQ(built.exit_code, 0) << built.output;
+}
 } // namespace
 
 TEST(CommandLine, OptionsAreParsedAndLaterOnesWin)
 {
     MAIN_options options = parse({"-debug", "-datdir", "one", "-bogus", "-datdir", "two", "-rebuildtilemaps", "KESTRAN",
                                   "-fmoddriver", "3", "-ticks", "12", "-headless", "-screenshot", "s.png",
-                                  "-playdemo", "demos/a.dem"});
+                                  "-playdemo", "demos/a.dem", "-project", "beta", "-new", "fresh"});
     EXPECT_TRUE(options.error.empty());
+    EXPECT_EQ(options.project_name, "beta");
+    EXPECT_EQ(options.new_project, "fresh");
     EXPECT_TRUE(options.debug);
     EXPECT_EQ(options.datdir, "two");
     EXPECT_EQ(options.rebuild_tilemaps, "KESTRAN");
@@ -87,6 +105,7 @@ TEST(ProgramEntry, RebuildNameMatchesWithoutRegardToCase)
 TEST(ProgramEntry, DebugRunsWriteTheLogAndOthersDoNot)
 {
     scratch_folder folder;
+    write_running_project(folder);
     run_result quiet = run_kestran({"-headless", "-ticks", "3"}, folder.path());
     EXPECT_EQ(quiet.exit_code, 0) << quiet.output;
     EXPECT_FALSE(folder.exists("logfile.txt"));
@@ -104,6 +123,7 @@ TEST(ProgramEntry, DebugRunsWriteTheLogAndOthersDoNot)
 TEST(ProgramEntry, HeadlessRunWritesTheLastFrameAsPng)
 {
     scratch_folder folder;
+    write_running_project(folder);
     run_result result = run_kestran({"-headless", "-ticks", "5", "-screenshot", "shot.png"}, folder.path());
     EXPECT_EQ(result.exit_code, 0) << result.output;
     std::string png = folder.read("shot.png");

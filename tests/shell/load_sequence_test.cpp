@@ -334,7 +334,10 @@ TEST(LoadSequenceRun, HeadlessDebugRunLogsTheLoadStepsInOrder)
     scratch_folder folder;
     copy_fixture("load_sequence", folder.path());
     run_result result = run_kestran({"-headless", "-debug", "-ticks", "3"}, folder.path());
-    ASSERT_EQ(result.exit_code, 0) << result.output;
+    // The fixture has no compiled scripts: everything loads and closes down,
+    // but the game itself refuses to start and the run fails.
+    ASSERT_EQ(result.exit_code, 1) << result.output;
+    EXPECT_NE(result.output.find("The game cannot start: no compiled scripts"), std::string::npos) << result.output;
     EXPECT_EQ(count_of(result.output, loaded_script_message), 1u) << result.output;
     std::string log = folder.read("logfile.txt");
     std::vector<std::string> steps = {
