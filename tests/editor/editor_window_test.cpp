@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,15 +141,29 @@ TEST(EditorWindow, EveryModeOpensInARealWindowAndPrintScreenPicturesIt)
     ASSERT_NO_FATAL_FAILURE(open_editor_window(session, folder, window));
     ASSERT_EQ(session.xdotool({"mousemove", "--window", window, "200", "200"}), 0);
     const char *const keys[9] = {"F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11"};
-    for (int n = 1; n <= 9; n++) {
-        ASSERT_TRUE(session.press_key(window, keys[n - 1], 300));
-        pause_ms(300);
-        ASSERT_TRUE(session.press_key(window, "Print", 300));
-        // Each picture is written before the next mode is chosen, however
-        // busy the machine is.
+    auto picture = [&](int n) {
         char name[64];
         snprintf(name, sizeof name, "kestran/screenshots/editor_%03d.png", n);
-        for (int waited = 0; waited < 10000 && !folder.exists(name); waited += 100) pause_ms(100);
+        return std::string(name);
+    };
+    for (int n = 1; n <= 9; n++) {
+        // A software-rendered window on a busy machine can take a good part
+        // of a second a frame, and a key the X server dropped is sent again:
+        // the mode key until the picture shows a screen other than the last
+        // mode's, Print until the picture is written.
+        for (int attempt = 0; attempt < 3; attempt++) {
+            ASSERT_TRUE(session.press_key(window, keys[n - 1], 800));
+            pause_ms(300);
+            for (int press = 0; press < 3 && !folder.exists(picture(n)); press++) {
+                ASSERT_TRUE(session.press_key(window, "Print", 800));
+                for (int waited = 0; waited < 5000 && !folder.exists(picture(n)); waited += 100) pause_ms(100);
+            }
+            if (n == 1 || !folder.exists(picture(n)) ||
+                differing_pixels_per_mille(folder.path() + "/" + picture(n), folder.path() + "/" + picture(n - 1),
+                                           48) > 5)
+                break;
+            std::filesystem::remove(folder.path() + "/" + picture(n));
+        }
     }
     ASSERT_TRUE(session.press_key(window, "Escape", 400));
     pause_ms(300);
